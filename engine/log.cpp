@@ -1,0 +1,57 @@
+#include "engine/log.h"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+StderrLogSink g_defaultSink;
+LogSink* g_sink = nullptr;
+
+const char* levelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    }
+    return "?";
+}
+} // namespace
+
+void MemoryLogSink::write(LogLevel level, std::string_view line) {
+    lines.push_back({level, std::string(line)});
+}
+
+bool MemoryLogSink::contains(std::string_view fragment) const { return count(fragment) > 0; }
+
+int MemoryLogSink::count(std::string_view fragment) const {
+    int n = 0;
+    for (const Line& l : lines) {
+        if (l.text.find(fragment) != std::string::npos) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+void StderrLogSink::write(LogLevel level, std::string_view line) {
+    if (level == LogLevel::Info && !m_verbose) {
+        return;
+    }
+    std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(line.size()), line.data());
+}
+
+ScopedLogSink::ScopedLogSink(LogSink& sink) : m_previous(g_sink) { g_sink = &sink; }
+ScopedLogSink::~ScopedLogSink() { g_sink = m_previous; }
+
+void setLogSink(LogSink* sink) { g_sink = sink; }
+LogSink& logSink() { return g_sink ? *g_sink : g_defaultSink; }
+
+void log(std::string_view line) { logSink().write(LogLevel::Info, line); }
+void logWarning(std::string_view line) { logSink().write(LogLevel::Warning, line); }
+void logError(std::string_view line) { logSink().write(LogLevel::Error, line); }
+
+} // namespace engine
