@@ -1,0 +1,88 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+template <class T> bool parseNumber(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
+std::string usageText() {
+    return "usage: formicary [options]\n"
+           "  --headless        run without a window\n"
+           "  --frames N        stop after N frames\n"
+           "  --save-dir DIR    keep the save in DIR (default $XDG_DATA_HOME/formicary,\n"
+           "                    else ~/.local/share/formicary)\n"
+           "  --culture NAME    number and date text of this culture, e.g. de-DE\n"
+           "                    (default from LC_ALL, LC_NUMERIC or LANG, else en-US)\n"
+           "  --seed N          seed of the random source (default 1)\n"
+           "  --fixed-dt S      every frame lasts S seconds (headless default 1/60)\n"
+           "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
+           "  --verbose         print the debug log\n"
+           "  --help            this text\n";
+}
+
+ParseResult parseCommandLine(int argc, const char* const* argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "--frames") {
+            long long n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0) {
+                return {std::nullopt, "--frames needs a whole number of frames, 0 or more"};
+            }
+            o.frames = n;
+        } else if (arg == "--save-dir") {
+            if (!value(v) || v.empty()) {
+                return {std::nullopt, "--save-dir needs a folder"};
+            }
+            o.saveDir = std::string(v);
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) {
+                return {std::nullopt, "--data-dir needs a folder"};
+            }
+            o.dataDir = std::string(v);
+        } else if (arg == "--culture") {
+            if (!value(v) || v.empty()) {
+                return {std::nullopt, "--culture needs a name such as en-US"};
+            }
+            o.culture = std::string(v);
+        } else if (arg == "--seed") {
+            std::uint64_t n = 0;
+            if (!value(v) || !parseNumber(v, n)) {
+                return {std::nullopt, "--seed needs a whole number"};
+            }
+            o.seed = n;
+        } else if (arg == "--fixed-dt") {
+            double s = 0;
+            if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1) {
+                return {std::nullopt, "--fixed-dt needs seconds per frame, above 0 and at most 1"};
+            }
+            o.fixedDt = s;
+        } else {
+            return {std::nullopt, "unknown option " + std::string(arg)};
+        }
+    }
+    return {o, {}};
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of the formicary executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Options {
+    bool headless = false;
+    std::optional<long long> frames; // stop after this many frames
+    std::optional<std::string> saveDir;
+    std::optional<std::string> culture;
+    std::optional<std::string> dataDir;
+    std::uint64_t seed = 1;
+    std::optional<double> fixedDt; // seconds per frame
+    bool verbose = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options; // empty: error says why
+    std::string error;
+};
+
+ParseResult parseCommandLine(int argc, const char* const* argv);
+std::string usageText();

@@ -1,0 +1,168 @@
+#include "core/PlayerInformation.h"
+
+#include "engine/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/text/text.h"
+
+engine::Ref<PlayerInformation> PlayerInformation::instance;
+
+namespace {
+void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
+    if (o) {
+        o->setActive(shown);
+    }
+}
+void setLabel(const engine::Ref<engine::Text>& label, std::string text) {
+    if (label) {
+        label->text = std::move(text);
+    }
+}
+} // namespace
+
+void PlayerInformation::awake() {
+    // A copy that is being removed at once must not take the registration.
+    if (!gameObject().destroyPending()) {
+        instance = this;
+    }
+}
+
+void PlayerInformation::fields(engine::FieldVisitor& v) {
+    v.field("hp_bar", hp_bar);
+    v.field("food_bar", food_bar);
+    v.field("water_bar", water_bar);
+    v.field("damage", damage);
+    v.field("damage_enemy", damage_enemy);
+    v.field("exp_bar", exp_bar);
+    v.field("level_text", level_text);
+    v.field("exp_text", exp_text);
+    v.field("coins_text", coins_text);
+    v.field("syr_text", syr_text);
+    v.field("syr_text2", syr_text2);
+    v.field("quest", quest);
+    v.field("level_up_go", level_up_go);
+    v.field("level_info", level_info);
+    v.field("xp_boost", xp_boost);
+    v.field("need_xp", need_xp);
+    v.field("x2expVideo", x2expVideo);
+    v.field("x2expFill", x2expFill);
+    v.field("deltaFood", deltaFood);
+    v.field("deltaWater", deltaWater);
+    v.field("deltaHp", deltaHp);
+    v.field("DiePanel", DiePanel);
+    v.field("armor_head", armor_head);
+    v.field("armor_body", armor_body);
+    v.field("armour_pants", armour_pants);
+    v.field("die_message", die_message);
+    v.field("food_message", food_message);
+    v.field("water_message", water_message);
+}
+
+void PlayerInformation::update() {
+    refreshDisplay();
+    refreshWarnings();
+    if (progress >= need_progress() && level_up_go && !level_up_go->activeSelf()) {
+        level_up_go->setActive(true);
+    }
+    UpgrateLevel();
+    UpdateX2Exp();
+    armor = armor_head + armor_body + armour_pants;
+}
+
+void PlayerInformation::refreshDisplay() {
+    using engine::text::formatFloat;
+    using engine::text::formatInt;
+    const std::string goal = formatFloat(progress) + "/" + formatFloat(need_progress()) + "$";
+    setLabel(quest, "Progress: " + goal);
+    setLabel(coins_text, goal);
+    setLabel(syr_text, formatInt(syringe));
+    setLabel(syr_text2, formatInt(syringe));
+    setLabel(level_info, formatInt(id_level + 1));
+}
+
+void PlayerInformation::refreshWarnings() {
+    // At most one warning; food wins over water.
+    if (food <= 0 && water <= 0) {
+        setShown(die_message, true);
+        setShown(food_message, false);
+        setShown(water_message, false);
+    } else if (food <= 30) {
+        setShown(die_message, false);
+        setShown(food_message, true);
+        setShown(water_message, false);
+    } else {
+        setShown(die_message, false);
+        setShown(food_message, false);
+        setShown(water_message, water <= 30);
+    }
+}
+
+void PlayerInformation::UpgrateLevel() {
+    if (exp >= need_xp) {
+        exp = exp - need_xp;
+        level = level + 1;
+    }
+}
+
+void PlayerInformation::UpdateX2Exp() {
+    if (timer_x2 > 0.f) {
+        timer_x2 -= engine::time().deltaTime;
+        if (x2expFill) {
+            x2expFill->setFillAmount(timer_x2 / 120.f);
+        }
+        setShown(x2expVideo, false);
+        xp_boost = 2;
+    } else {
+        if (x2expFill) {
+            x2expFill->setFillAmount(0.f);
+        }
+        setShown(x2expVideo, true);
+        xp_boost = 1;
+    }
+}
+
+void PlayerInformation::but_x2exp() {
+    // The rewarded-video service is not part of the game yet; nothing is
+    // granted without a watched video.
+    engine::log("rewarded video \"rewardX2\" requested; no video service yet");
+}
+
+void PlayerInformation::RewardX2() {
+    if (timer_x2 <= 0.f) {
+        timer_x2 = 120.f;
+    }
+}
+
+void PlayerInformation::but_cure() {
+    engine::log("rewarded video \"CureReward\" requested; no video service yet");
+}
+
+void PlayerInformation::RewardCure() {
+    hp = 100.f;
+    food = 100.f;
+    water = 100.f;
+    setShown(DiePanel, false);
+    engine::time().timeScale = 1.f;
+    syringe = syringe - 1;
+}
+
+void PlayerInformation::but_die() {
+    hp = 100.f;
+    food = 100.f;
+    water = 100.f;
+    progress = 0.f;
+    // The unlocked hand slots and the saved hand slots and position are reset
+    // here once the inventory and the world save exist.
+    engine::time().timeScale = 1.f;
+    engine::scene().requestLoad(1);
+}
+
+void PlayerInformation::ContinueLevel() {
+    hp = 100.f;
+    food = 100.f;
+    water = 100.f;
+    id_level = id_level + 1;
+    progress = 0.f;
+    engine::time().timeScale = 1.f;
+    engine::scene().requestLoad(1);
+}

@@ -1,0 +1,120 @@
+#include "core/TutorialController.h"
+
+#include "engine/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/store/save_store.h"
+#include "services/AnalyticsFunc.h"
+
+#include <string>
+
+engine::Ref<TutorialController> TutorialController::instance;
+
+namespace {
+constexpr const char* kStepKey = "TutorialID";
+}
+
+TutorialStepProperty::operator int() const {
+    return engine::store().getInt(kStepKey, 0);
+}
+
+TutorialStepProperty& TutorialStepProperty::operator=(int value) {
+    m_owner->ChangeStep(value);
+    return *this;
+}
+
+TutorialController::TutorialController(const TutorialController& other)
+    : Script<TutorialController>(other), tutorialSteps(other.tutorialSteps),
+      all_UIobj(other.all_UIobj), black(other.black), dontUse(other.dontUse) {}
+
+void TutorialController::awake() {
+    if (!gameObject().destroyPending()) {
+        instance = this;
+    }
+}
+
+void TutorialController::fields(engine::FieldVisitor& v) {
+    v.field("tutorialSteps", tutorialSteps);
+    v.field("all_UIobj", all_UIobj);
+    v.field("black", black);
+    v.field("dontUse", dontUse);
+}
+
+void TutorialController::start() {
+    if (tutorial != 0) {
+        return;
+    }
+    for (auto& o : all_UIobj) {
+        if (o) {
+            o->setActive(false);
+        }
+    }
+    // The step change rewrites the stored step; take the bound first.
+    const int reached = tutorialID;
+    for (int i = 0; i <= reached; ++i) {
+        ChangeStep(i);
+    }
+}
+
+TotorialStep* TutorialController::stepAt(int index) {
+    if (index < 0 || index >= static_cast<int>(tutorialSteps.size())) {
+        return nullptr;
+    }
+    return &tutorialSteps[static_cast<std::size_t>(index)];
+}
+
+void TutorialController::ChangeStep(int value) {
+    engine::store().setInt(kStepKey, value);
+    if (tutorial != 0) {
+        return;
+    }
+    if (value != 0) {
+        if (TotorialStep* previous = stepAt(value - 1)) {
+            for (auto& o : previous->activeObj) {
+                if (o) {
+                    o->setActive(false);
+                }
+            }
+            for (auto& o : previous->transfer) {
+                if (o) {
+                    o->setParent(dontUse.get());
+                }
+            }
+        }
+    }
+    TotorialStep* step = stepAt(value);
+    if (!step) {
+        engine::logWarning("tutorial: no step " + std::to_string(value) + " in the scene");
+    } else {
+        for (auto& o : step->activeObj) {
+            if (o) {
+                o->setActive(true);
+            }
+        }
+        for (auto& o : step->transfer) {
+            if (o) {
+                o->setParent(black.get());
+                o->setActive(true);
+            }
+        }
+        for (auto& o : step->controlObj) {
+            if (o) {
+                o->setActive(true);
+            }
+        }
+    }
+    if (AnalyticsFunc::instance) {
+        AnalyticsFunc::instance->LogEvent("tutorial_" + std::to_string(value));
+    }
+}
+
+void TutorialController::button_next() {
+    tutorialID = 1;
+}
+
+void TutorialController::button_changeTutorial(int id) {
+    tutorialID = id;
+}
+
+void TutorialController::ShowADS() {
+    engine::log("rewarded video \"NO\" requested; no video service yet");
+}

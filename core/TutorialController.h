@@ -1,0 +1,53 @@
+#pragma once
+// Leads a new player step by step. The step number is stored; setting it
+// ends the previous step and starts the new one.
+#include "core/TotorialStep.h"
+#include "engine/scene/component.h"
+#include "engine/store/stored.h"
+
+#include <vector>
+
+class TutorialController;
+
+// "TutorialID": reads the store; an assignment runs the step change.
+class TutorialStepProperty {
+public:
+    explicit TutorialStepProperty(TutorialController& owner) : m_owner(&owner) {}
+    TutorialStepProperty(const TutorialStepProperty&) = delete;
+    TutorialStepProperty& operator=(const TutorialStepProperty&) = delete;
+    operator int() const;
+    TutorialStepProperty& operator=(int value);
+
+private:
+    TutorialController* m_owner;
+};
+
+class TutorialController : public engine::Script<TutorialController> {
+public:
+    TutorialController() = default;
+    TutorialController(const TutorialController& other);
+
+    std::vector<TotorialStep> tutorialSteps;
+    std::vector<engine::Ref<engine::GameObject>>
+        all_UIobj; // hidden when a run starts with the tutorial on
+    engine::Ref<engine::GameObject>
+        black; // highlight layer for the current step's transfer objects
+    engine::Ref<engine::GameObject> dontUse; // where transfer objects go when their step ends
+    static engine::Ref<TutorialController> instance;
+
+    TutorialStepProperty tutorialID{*this};
+    engine::StoredInt tutorial{"InitialToturial", 0}; // 0: on; anything else: off
+
+    void awake() override;
+    void start() override;
+    void fields(engine::FieldVisitor& v) override;
+
+    void button_next();
+    void button_changeTutorial(int id);
+    void ShowADS();
+
+private:
+    friend class TutorialStepProperty;
+    void ChangeStep(int value);
+    TotorialStep* stepAt(int index);
+};

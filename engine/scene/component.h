@@ -1,0 +1,71 @@
+#pragma once
+// Components: the scripts the scene calls at fixed moments.
+//
+// Lifecycle: awake when created (whether or not the object is shown) ->
+// onEnable -> start before its first frame -> update / fixedUpdate /
+// lateUpdate -> onDisable -> onDestroy. A component that is switched off, or
+// whose object or an ancestor is hidden, gets no frame or physics step.
+#include "engine/scene/ref.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class FieldVisitor;
+
+class Component : public Object {
+public:
+    Component() = default;
+    // A copy keeps the enabled flag and the fields, never the lifecycle state.
+    Component(const Component& other) : Object(other), m_enabled(other.m_enabled) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *m_object; }
+    Transform& transform() const;
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return m_started; }
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationPause(bool /*paused*/) {}
+
+    // Scene values, in declaration order; the scene builder fills them.
+    virtual void fields(FieldVisitor& /*visitor*/) {}
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* m_object = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_live = false; // onEnable delivered and onDisable not yet
+    bool m_destroyPending = false;
+};
+
+// Base for concrete scripts: copying a template copies the script with its
+// copy constructor.
+template <class Self> class Script : public Component {
+public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+};
+
+} // namespace engine

@@ -1,0 +1,158 @@
+#pragma once
+// Handles to scene objects and components. A handle to something that has
+// been destroyed reads as none; the anchor it shares with its target outlives
+// the target for exactly that reason. Single-threaded, so the counts are plain.
+#include <cassert>
+#include <cstddef>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine {
+
+class Object;
+
+struct Anchor {
+    Object* target = nullptr;
+    int refs = 0;
+
+    static Anchor* make(Object* target) { return new Anchor{target, 1}; }
+    void retain() { ++refs; }
+    void release() {
+        if (--refs == 0) {
+            delete this;
+        }
+    }
+};
+
+// Base of everything a handle can point at: game objects and components.
+class Object {
+public:
+    Object() : m_anchor(Anchor::make(this)) {}
+    // A copy is a new object with its own anchor; handles never follow copies.
+    Object(const Object&) : Object() {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() {
+        m_anchor->target = nullptr;
+        m_anchor->release();
+    }
+    Anchor* anchor() const { return m_anchor; }
+
+private:
+    Anchor* m_anchor;
+};
+
+class RefBase;
+
+// While a template is copied, every handle copied along is noted; once all
+// copies exist, handles that pointed inside the template are moved onto the
+// matching copy.
+class CloneRemap {
+public:
+    CloneRemap();
+    ~CloneRemap();
+    CloneRemap(const CloneRemap&) = delete;
+    CloneRemap& operator=(const CloneRemap&) = delete;
+
+    void map(Object* from, Object* to) { m_map[from] = to; }
+    void apply(); // rebinds every noted handle
+
+    static CloneRemap* active() { return s_active; }
+    void note(RefBase* ref) { m_refs.insert(ref); }
+    void forget(RefBase* ref) { m_refs.erase(ref); }
+
+private:
+    std::unordered_map<Object*, Object*> m_map;
+    std::unordered_set<RefBase*> m_refs;
+    CloneRemap* m_previous;
+    static thread_local CloneRemap* s_active;
+};
+
+class RefBase {
+public:
+    RefBase() = default;
+    explicit RefBase(Object* target) { bind(target); }
+    RefBase(const RefBase& other) : m_anchor(other.m_anchor) {
+        if (m_anchor) {
+            m_anchor->retain();
+        }
+        if (CloneRemap* c = CloneRemap::active()) {
+            c->note(this);
+        }
+    }
+    RefBase& operator=(const RefBase& other) {
+        if (this != &other) {
+            Anchor* old = m_anchor;
+            m_anchor = other.m_anchor;
+            if (m_anchor) {
+                m_anchor->retain();
+            }
+            if (old) {
+                old->release();
+            }
+        }
+        return *this;
+    }
+    ~RefBase() {
+        if (m_anchor) {
+            m_anchor->release();
+        }
+        if (CloneRemap* c = CloneRemap::active()) {
+            c->forget(this);
+        }
+    }
+
+    Object* object() const { return m_anchor ? m_anchor->target : nullptr; }
+    explicit operator bool() const { return object() != nullptr; }
+    void reset() { bind(nullptr); }
+
+protected:
+    void bind(Object* target) {
+        Anchor* a = target ? target->anchor() : nullptr;
+        if (a) {
+            a->retain();
+        }
+        if (m_anchor) {
+            m_anchor->release();
+        }
+        m_anchor = a;
+    }
+    friend class CloneRemap;
+
+private:
+    Anchor* m_anchor = nullptr;
+};
+
+// A handle to a GameObject or a component type T.
+template <class T> class Ref : public RefBase {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : RefBase(upcast(target)) {}
+    template <class U>
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : RefBase(upcast(other.get())) {}
+
+    Ref& operator=(T* target) {
+        bind(upcast(target));
+        return *this;
+    }
+    Ref& operator=(std::nullptr_t) {
+        reset();
+        return *this;
+    }
+
+    T* get() const { return static_cast<T*>(object()); }
+    T* operator->() const {
+        T* t = get();
+        assert(t && "dereferencing a handle that reads as none");
+        return t;
+    }
+    T& operator*() const { return *operator->(); }
+    bool operator==(const Ref& other) const { return get() == other.get(); }
+    bool operator==(const T* other) const { return get() == other; }
+
+private:
+    static Object* upcast(T* t) { return t; }
+};
+
+} // namespace engine

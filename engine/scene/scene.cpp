@@ -1,0 +1,402 @@
+#include "engine/scene/scene.h"
+
+#include "engine/log.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    m_tearingDown = true;
+    for (auto& o : m_objects) {
+        if (o && !o->m_parent) {
+            tearDown(*o);
+        }
+    }
+    m_components.clear();
+    m_objects.clear();
+}
+
+GameObject* Scene::createObject(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    raw->m_index = m_objects.size();
+    m_objects.push_back(std::move(object));
+    if (parent) {
+        raw->setParent(parent, false);
+    }
+    return raw;
+}
+
+GameObject* Scene::createTemplate(std::string name) {
+    GameObject* t = createObject(std::move(name));
+    t->m_templateRoot = true;
+    t->refreshActive(true);
+    return t;
+}
+
+std::size_t Scene::objectCount() const {
+    return static_cast<std::size_t>(std::count_if(m_objects.begin(), m_objects.end(),
+                                                  [](const auto& o) { return o != nullptr; }));
+}
+
+void Scene::registerComponent(Component& c) {
+    if (c.m_object->isTemplate()) {
+        return; // template scripts wake and run in their copies only
+    }
+    m_components.push_back(&c);
+    m_unstarted.push_back(&c);
+    if (m_batchDepth > 0) {
+        m_awaitingAwake.push_back(&c);
+    } else {
+        awaken(c);
+    }
+}
+
+void Scene::awaken(Component& c) {
+    if (c.m_awoken) {
+        return;
+    }
+    c.m_awoken = true;
+    c.awake();
+    GameObject& o = *c.m_object;
+    setLive(c, o.activeInHierarchy() && c.m_enabled && !c.m_destroyPending && !o.destroyPending());
+}
+
+void Scene::setLive(Component& c, bool live) {
+    if (c.m_live == live || !c.m_awoken) {
+        return;
+    }
+    c.m_live = live;
+    if (live) {
+        c.onEnable();
+    } else {
+        c.onDisable();
+    }
+}
+
+Scene::Batch::Batch(Scene& scene) : m_scene(scene) {
+    ++m_scene.m_batchDepth;
+}
+
+Scene::Batch::~Batch() {
+    if (--m_scene.m_batchDepth > 0) {
+        return;
+    }
+    // Awake calls may open batches of their own (copies made in awake), which
+    // append here; walk by index.
+    for (std::size_t i = 0; i < m_scene.m_awaitingAwake.size(); ++i) {
+        m_scene.awaken(*m_scene.m_awaitingAwake[i]);
+    }
+    m_scene.m_awaitingAwake.clear();
+}
+
+GameObject* Scene::copyTree(const GameObject& original, GameObject* parent, CloneRemap& remap,
+                            std::vector<std::pair<const Component*, Component*>>& copies) {
+    GameObject* copy = createObject(original.m_name);
+    copy->m_tag = original.m_tag;
+    copy->m_activeSelf = original.m_activeSelf;
+    copy->m_transform.localPosition = original.m_transform.localPosition;
+    copy->m_transform.localRotation = original.m_transform.localRotation;
+    copy->m_transform.localScale = original.m_transform.localScale;
+    if (parent) {
+        copy->m_parent = parent;
+        parent->m_children.push_back(copy);
+    }
+    copy->m_activeInHierarchy = copy->m_activeSelf && (parent ? parent->m_activeInHierarchy : true);
+    remap.map(const_cast<GameObject*>(&original), copy);
+    for (const auto& c : original.m_components) {
+        if (c->m_destroyPending) {
+            continue;
+        }
+        std::unique_ptr<Component> cc = c->clone();
+        remap.map(c.get(), cc.get());
+        copies.emplace_back(c.get(), cc.get());
+        copy->attach(std::move(cc));
+    }
+    for (const GameObject* child : original.m_children) {
+        if (!child->m_destroyPending) {
+            copyTree(*child, copy, remap, copies);
+        }
+    }
+    return copy;
+}
+
+GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
+    Batch batch(*this);
+    std::vector<std::pair<const Component*, Component*>> copies;
+    GameObject* root = nullptr;
+    {
+        CloneRemap remap;
+        root = copyTree(original, nullptr, remap, copies);
+        remap.apply();
+    }
+    if (parent) {
+        root->setParent(parent, false);
+    }
+    return root;
+}
+
+GameObject* Scene::instantiate(const GameObject& original, const glm::vec3& position,
+                               const glm::quat& rotation, GameObject* parent) {
+    Batch batch(*this);
+    GameObject* root = instantiate(original, parent);
+    root->transform().setPosition(position);
+    root->transform().setRotation(rotation);
+    return root;
+}
+
+void Scene::markDestroyed(GameObject& o) {
+    o.m_destroyPending = true;
+    for (GameObject* c : o.m_children) {
+        markDestroyed(*c);
+    }
+}
+
+void Scene::destroy(GameObject* object) {
+    if (!object || object->m_destroyPending || m_tearingDown) {
+        return;
+    }
+    markDestroyed(*object);
+    m_destroyQueue.emplace_back(object);
+}
+
+void Scene::destroy(Component* component) {
+    if (!component || component->m_destroyPending || m_tearingDown) {
+        return;
+    }
+    component->m_destroyPending = true;
+    m_destroyQueue.emplace_back(component);
+}
+
+void Scene::markSurvivesLoads(GameObject* object) {
+    if (!object) {
+        return;
+    }
+    if (object->m_parent) {
+        object->setParent(nullptr, true);
+    }
+    object->m_survivesLoads = true;
+}
+
+void Scene::tearDown(GameObject& o) {
+    for (auto& c : o.m_components) {
+        if (c->m_live) {
+            c->m_live = false;
+            c->onDisable();
+        }
+    }
+    for (auto& c : o.m_components) {
+        if (c->m_awoken) {
+            c->onDestroy();
+        }
+    }
+    // Index loop: an onDestroy may not add children, but be safe against it.
+    for (std::size_t i = 0; i < o.m_children.size(); ++i) {
+        tearDown(*o.m_children[i]);
+    }
+}
+
+void Scene::eraseObject(GameObject& o) {
+    for (GameObject* c : o.m_children) {
+        c->m_parent = nullptr;
+        eraseObject(*c);
+    }
+    o.m_children.clear();
+    for (auto& c : o.m_components) {
+        auto it = std::find(m_components.begin(), m_components.end(), c.get());
+        if (it != m_components.end()) {
+            *it = nullptr;
+        }
+        std::erase(m_unstarted, c.get());
+        std::erase(m_awaitingAwake, c.get());
+    }
+    m_objects[o.m_index].reset();
+}
+
+void Scene::destroyNow(GameObject& root) {
+    markDestroyed(root);
+    tearDown(root);
+    root.detachFromParent();
+    eraseObject(root);
+}
+
+void Scene::flushDestroyed() {
+    bool removedAny = false;
+    // onDestroy may destroy more; keep going until the queue stays empty.
+    while (!m_destroyQueue.empty()) {
+        std::vector<Ref<Object>> queue;
+        queue.swap(m_destroyQueue);
+        for (Ref<Object>& ref : queue) {
+            Object* target = ref.get();
+            if (!target) {
+                continue; // went with an ancestor
+            }
+            removedAny = true;
+            if (auto* o = dynamic_cast<GameObject*>(target)) {
+                destroyNow(*o);
+            } else if (auto* c = dynamic_cast<Component*>(target)) {
+                GameObject& owner = *c->m_object;
+                if (c->m_live) {
+                    c->m_live = false;
+                    c->onDisable();
+                }
+                if (c->m_awoken) {
+                    c->onDestroy();
+                }
+                auto it = std::find(m_components.begin(), m_components.end(), c);
+                if (it != m_components.end()) {
+                    *it = nullptr;
+                }
+                std::erase(m_unstarted, c);
+                std::erase(m_awaitingAwake, c);
+                auto& list = owner.m_components;
+                list.erase(std::find_if(list.begin(), list.end(),
+                                        [c](const auto& p) { return p.get() == c; }));
+            }
+        }
+    }
+    if (!removedAny) {
+        return;
+    }
+    std::erase(m_components, nullptr);
+    std::erase(m_objects, nullptr);
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        m_objects[i]->m_index = i;
+    }
+}
+
+void Scene::registerScene(int index, SceneBuilder builder) {
+    m_builders[index] = std::move(builder);
+}
+
+void Scene::loadNow(int index) {
+    auto it = m_builders.find(index);
+    if (it == m_builders.end()) {
+        logError("scene " + std::to_string(index) + " is not registered; load ignored");
+        return;
+    }
+    std::vector<GameObject*> roots;
+    for (auto& o : m_objects) {
+        if (o && !o->m_parent && !o->m_survivesLoads) {
+            roots.push_back(o.get());
+        }
+    }
+    for (GameObject* r : roots) {
+        destroyNow(*r);
+    }
+    std::erase(m_components, nullptr);
+    std::erase(m_objects, nullptr);
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        m_objects[i]->m_index = i;
+    }
+    m_currentIndex = index;
+    ++m_loadCount;
+    {
+        Batch batch(*this);
+        it->second(*this);
+    }
+    // Whatever the new scene removed in its creation (a second copy of a
+    // surviving object) goes before anything of it runs.
+    flushDestroyed();
+}
+
+bool Scene::runRequestedLoad() {
+    if (!m_requestedLoad) {
+        return false;
+    }
+    const int index = *m_requestedLoad;
+    m_requestedLoad.reset();
+    loadNow(index);
+    return true;
+}
+
+void Scene::runStarts() {
+    // A start may create objects; those start in this same pass so that they
+    // too run before the frame's steps.
+    for (int guard = 0; guard < 16 && !m_unstarted.empty(); ++guard) {
+        std::vector<Component*> pending;
+        pending.swap(m_unstarted);
+        std::vector<Component*> waiting;
+        bool startedAny = false;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            Component* c = pending[i];
+            if (!c->m_awoken || !runs(*c)) {
+                waiting.push_back(c);
+                continue;
+            }
+            c->m_started = true;
+            startedAny = true;
+            c->start();
+        }
+        waiting.insert(waiting.end(), m_unstarted.begin(), m_unstarted.end());
+        m_unstarted.swap(waiting);
+        if (!startedAny) {
+            break;
+        }
+    }
+}
+
+void Scene::runFixedUpdate() {
+    forEachLiveComponent([](Component& c) { c.fixedUpdate(); });
+}
+
+void Scene::runUpdate() {
+    forEachLiveComponent([](Component& c) { c.update(); });
+}
+
+void Scene::runLateUpdate() {
+    forEachLiveComponent([](Component& c) { c.lateUpdate(); });
+}
+
+void Scene::broadcastPause(bool paused) {
+    forEachLiveComponent([paused](Component& c) { c.onApplicationPause(paused); });
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& o : m_objects) {
+        if (o && o->activeInHierarchy() && o->compareTag(tag)) {
+            out.push_back(o.get());
+        }
+    }
+    return out;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+    for (const auto& o : m_objects) {
+        if (o && o->activeInHierarchy() && o->compareTag(tag)) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Scene::find(std::string_view name) const {
+    const auto slash = name.find('/');
+    const std::string_view head = name.substr(0, slash);
+    for (const auto& o : m_objects) {
+        if (o && !o->m_parent && o->m_name == head && !o->isTemplate()) {
+            if (slash == std::string_view::npos) {
+                if (o->activeInHierarchy()) {
+                    return o.get();
+                }
+            } else if (GameObject* c = o->findChild(name.substr(slash + 1))) {
+                return c;
+            }
+        }
+    }
+    if (slash != std::string_view::npos) {
+        return nullptr;
+    }
+    for (const auto& o : m_objects) {
+        if (o && o->activeInHierarchy() && o->m_name == name) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,337 @@
+#include "engine/log.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_loader.h"
+
+#include <glm/gtc/epsilon.hpp>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+
+std::vector<std::string> g_calls;
+
+// Records every lifecycle call as "name:call".
+class Probe : public engine::Script<Probe> {
+public:
+    std::string label = "probe";
+    Ref<GameObject> other;
+    Ref<Probe> otherProbe;
+    std::function<void(Probe&)> onUpdate;
+
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void start() override { note("start"); }
+    void update() override {
+        note("update");
+        if (onUpdate) {
+            onUpdate(*this);
+        }
+    }
+    void fixedUpdate() override { note("fixed"); }
+    void lateUpdate() override { note("late"); }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+
+    void fields(engine::FieldVisitor& v) override {
+        v.field("label", label);
+        v.field("other", other);
+        v.field("otherProbe", otherProbe);
+    }
+
+private:
+    void note(const char* what) { g_calls.push_back(label + ":" + what); }
+};
+
+int count(const std::string& call) {
+    return static_cast<int>(std::count(g_calls.begin(), g_calls.end(), call));
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    void step(int frames = 1, float dt = 0.02f) {
+        for (int i = 0; i < frames; ++i) {
+            rt.frame(dt);
+        }
+    }
+    Probe* probe(GameObject* o, const std::string& label) {
+        auto* p = o->addComponent<Probe>();
+        p->label = label;
+        return p;
+    }
+
+    engine::Runtime rt;
+    engine::Scene& scene = rt.scene;
+};
+
+TEST_F(SceneTest, LifecycleRunsInFrameOrderAndStartsOnce) {
+    GameObject* o = scene.createObject("a");
+    probe(o, "a");
+    // The label is set after awake, so the first two calls carry the default.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"probe:awake", "probe:enable"}));
+    g_calls.clear();
+    step(2, 0.02f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:start", "a:fixed", "a:update", "a:late",
+                                                 "a:fixed", "a:update", "a:late"}));
+}
+
+TEST_F(SceneTest, HiddenObjectsAndDisabledComponentsGetNoSteps) {
+    GameObject* parent = scene.createObject("parent");
+    GameObject* child = scene.createObject("child", parent);
+    Probe* p = probe(child, "c");
+    step();
+    g_calls.clear();
+
+    parent->setActive(false);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c:disable"}));
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    step(3);
+    EXPECT_EQ(count("c:update"), 0);
+    EXPECT_EQ(count("c:fixed"), 0);
+
+    parent->setActive(true);
+    p->setEnabled(false);
+    step();
+    EXPECT_EQ(count("c:update"), 0);
+    p->setEnabled(true);
+    step();
+    EXPECT_EQ(count("c:update"), 1);
+    EXPECT_EQ(count("c:start"), 0); // started once, long ago
+}
+
+TEST_F(SceneTest, AwakeRunsForHiddenObjectsButStartWaitsUntilShown) {
+    GameObject* o = scene.createObject("hidden");
+    o->setActive(false);
+    probe(o, "h");
+    step(2);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"probe:awake"}));
+    o->setActive(true);
+    step();
+    EXPECT_EQ(count("h:start"), 1);
+    EXPECT_EQ(count("h:update"), 1);
+}
+
+TEST_F(SceneTest, DestructionWaitsForTheEndOfTheFrame) {
+    GameObject* parent = scene.createObject("parent");
+    GameObject* victim = scene.createObject("victim", parent);
+    probe(victim, "v");
+    Probe* killer = probe(scene.createObject("killer"), "k");
+    Ref<GameObject> handle = victim;
+    int childCountDuringFrame = -1;
+    bool handleDuringFrame = false;
+    killer->onUpdate = [&](Probe&) {
+        scene.destroy(victim);
+        childCountDuringFrame = parent->childCount();
+        handleDuringFrame = static_cast<bool>(handle);
+        killer->onUpdate = nullptr;
+    };
+    step();
+    EXPECT_EQ(childCountDuringFrame, 1);
+    EXPECT_TRUE(handleDuringFrame);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(parent->childCount(), 0);
+    EXPECT_EQ(count("v:destroy"), 1);
+    step();
+    EXPECT_EQ(count("v:update"), 1); // the frame in which it was destroyed, if it came first
+}
+
+TEST_F(SceneTest, FixedStepsFollowTheScaledFrameTime) {
+    Probe* p = probe(scene.createObject("p"), "p");
+    (void)p;
+    step(); // start
+    struct Case {
+        float scale;
+        float dt;
+        int frames;
+        int steps;
+    };
+    const Case cases[] = {
+        {1.f, 0.05f, 4, 10}, {0.f, 0.05f, 10, 0}, {2.f, 0.02f, 5, 10}, {0.5f, 0.02f, 4, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        rt.time.timeScale = c.scale;
+        g_calls.clear();
+        step(c.frames, c.dt);
+        EXPECT_EQ(count("p:fixed"), c.steps);
+        EXPECT_EQ(count("p:update"), c.frames);
+    }
+}
+
+TEST_F(SceneTest, TemplateCopiesRemapInnerReferencesAndKeepOuterOnes) {
+    GameObject* outside = scene.createObject("outside");
+    GameObject* tmpl = scene.createTemplate("crate");
+    GameObject* lid = scene.createObject("lid", tmpl);
+    Probe* rootProbe = probe(tmpl, "t");
+    Probe* lidProbe = probe(lid, "t-lid");
+    rootProbe->other = lid;
+    rootProbe->otherProbe = lidProbe;
+    lidProbe->other = outside;
+    step(2);
+    EXPECT_TRUE(g_calls.empty()) << "a template never runs";
+
+    GameObject* copy = scene.instantiate(*tmpl, glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0));
+    auto* copyProbe = copy->getComponent<Probe>();
+    ASSERT_NE(copyProbe, nullptr);
+    GameObject* copyLid = copy->child(0);
+    ASSERT_NE(copyLid, nullptr);
+    EXPECT_EQ(copyProbe->other.get(), copyLid);
+    EXPECT_EQ(copyProbe->otherProbe.get(), copyLid->getComponent<Probe>());
+    EXPECT_EQ(copyLid->getComponent<Probe>()->other.get(), outside);
+    EXPECT_EQ(rootProbe->other.get(), lid) << "the template keeps its own references";
+    EXPECT_TRUE(copy->activeInHierarchy());
+    EXPECT_FALSE(copy->isTemplate());
+    EXPECT_EQ(copy->transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(count("t:awake"), 1);
+    step();
+    EXPECT_EQ(count("t:start"), 1);
+    EXPECT_EQ(count("t-lid:start"), 1);
+    EXPECT_EQ(count("t:update"), 1);
+}
+
+TEST_F(SceneTest, ReparentingKeepsTheWorldPlacement) {
+    GameObject* a = scene.createObject("a");
+    a->transform().localPosition = {10, 0, 0};
+    a->transform().setLocalEulerAngles({0, 90, 0});
+    a->transform().localScale = {2, 2, 2};
+    GameObject* b = scene.createObject("b");
+    b->transform().localPosition = {1, 2, 3};
+    b->setParent(a);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(b->transform().position(), glm::vec3(1, 2, 3), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(b->transform().lossyScale(), glm::vec3(1), 1e-5f)));
+    b->setParent(nullptr, false);
+    EXPECT_TRUE(glm::all(
+        glm::epsilonEqual(b->transform().position(), b->transform().localPosition, 1e-6f)));
+    a->setParent(b);
+    engine::MemoryLogSink sink;
+    engine::ScopedLogSink guard(sink);
+    b->setParent(a); // would make a cycle
+    EXPECT_EQ(b->parent(), nullptr);
+    EXPECT_TRUE(sink.contains("descendant"));
+}
+
+TEST_F(SceneTest, LoadingReplacesEverythingButSurvivors) {
+    int builds = 0;
+    scene.registerScene(1, [&](engine::Scene& s) {
+        ++builds;
+        GameObject* o = s.createObject("fresh");
+        auto* p = o->addComponent<Probe>();
+        p->label = "fresh";
+        // A second copy of a survivor removes itself during creation.
+        GameObject* dup = s.createObject("dup");
+        auto* d = dup->addComponent<Probe>();
+        d->label = "dup";
+        if (s.find("keeper")) {
+            s.destroy(dup);
+        }
+    });
+    GameObject* keeper = scene.createObject("keeper");
+    probe(keeper, "keeper");
+    scene.markSurvivesLoads(keeper);
+    Ref<GameObject> doomed = scene.createObject("doomed");
+    step();
+    scene.requestLoad(1);
+    EXPECT_TRUE(doomed);
+    step();
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(scene.find("keeper"), keeper);
+    EXPECT_EQ(scene.currentSceneIndex(), 1);
+    step();
+    EXPECT_EQ(count("keeper:start"), 1);
+    EXPECT_EQ(count("fresh:start"), 1);
+    EXPECT_EQ(count("dup:start"), 0) << "removed before its first frame";
+    EXPECT_EQ(scene.find("dup"), nullptr);
+}
+
+class Holder : public engine::Script<Holder> {
+public:
+    int count = 3;
+    float speed = 1.5f;
+    std::vector<Ref<GameObject>> slots;
+    Ref<Probe> target;
+    struct Step {
+        std::vector<Ref<GameObject>> show;
+        std::string note;
+        void fields(engine::FieldVisitor& v) {
+            v.field("show", show);
+            v.field("note", note);
+        }
+    };
+    std::vector<Step> steps;
+    void fields(engine::FieldVisitor& v) override {
+        v.field("count", count);
+        v.field("speed", speed);
+        v.field("slots", slots);
+        v.field("target", target);
+        v.field("steps", steps);
+    }
+};
+
+TEST_F(SceneTest, SceneDataBuildsObjectsFieldsAndCopies) {
+    engine::ComponentRegistry::global().add<Probe>("Probe");
+    engine::ComponentRegistry::global().add<Holder>("Holder");
+    const char* json = R"({
+      "templates": [ { "id": "blade", "name": "Blade", "tag": "Resources",
+                       "components": [ { "type": "Probe", "label": "blade" } ] } ],
+      "objects": [
+        { "id": "root", "name": "Root", "position": [1, 0, 0], "children": [
+            { "id": "s0", "name": "Slot" }, { "id": "s1", "name": "Slot" } ] },
+        { "name": "Probe", "components": [ { "type": "Probe", "label": "p", "other": "root" } ] },
+        { "name": "Holder", "components": [ { "type": "Holder", "count": "many", "speed": 4,
+            "slots": ["s0", "s1", null], "target": "Probe", "typo": 1,
+            "steps": [ { "show": ["s1"], "note": "first" }, { "show": [], "note": "second" } ] } ] },
+        { "copyOf": "blade", "name": "Blade 2", "position": [0, 0, 5],
+          "components": [ { "type": "Probe", "label": "blade2" } ] }
+      ] })";
+    std::string error;
+    auto doc = engine::SceneDocument::parse(json, error);
+    ASSERT_TRUE(doc) << error;
+    engine::MemoryLogSink sink;
+    engine::ScopedLogSink guard(sink);
+    scene.registerScene(3, engine::sceneBuilder(doc));
+    scene.loadNow(3);
+
+    GameObject* holderObj = scene.find("Holder");
+    ASSERT_NE(holderObj, nullptr);
+    auto* h = holderObj->getComponent<Holder>();
+    EXPECT_EQ(h->count, 3) << "a wrong kind keeps the default";
+    EXPECT_EQ(h->speed, 4.f);
+    ASSERT_EQ(h->slots.size(), 3u);
+    EXPECT_EQ(h->slots[1].get(), scene.find("Root")->child(1));
+    EXPECT_FALSE(h->slots[2]);
+    EXPECT_EQ(h->target.get(), scene.find("Probe")->getComponent<Probe>());
+    ASSERT_EQ(h->steps.size(), 2u);
+    EXPECT_EQ(h->steps[0].note, "first");
+    EXPECT_EQ(h->steps[0].show[0].get(), scene.find("Root")->child(1));
+    EXPECT_TRUE(sink.contains("count should be an integer"));
+    EXPECT_TRUE(sink.contains("no field 'typo'"));
+
+    GameObject* blade = scene.find("Blade 2");
+    ASSERT_NE(blade, nullptr);
+    EXPECT_EQ(blade->tag(), "Resources");
+    EXPECT_EQ(blade->getComponents<Probe>().size(), 1u);
+    EXPECT_EQ(blade->getComponent<Probe>()->label, "blade2");
+    EXPECT_EQ(blade->transform().position(), glm::vec3(0, 0, 5));
+    // Every script woke after all fields were set.
+    EXPECT_EQ(count("p:awake"), 1);
+    EXPECT_EQ(count("blade2:awake"), 1);
+}
+
+TEST(SceneDocument, ReportsMalformedFiles) {
+    std::string error;
+    EXPECT_FALSE(engine::SceneDocument::parse("{ \"objects\": [ }", error));
+    EXPECT_NE(error.find("parse error"), std::string::npos);
+    EXPECT_FALSE(engine::SceneDocument::parse("[]", error));
+    EXPECT_FALSE(
+        engine::SceneDocument::parse(R"({"objects": [{"include": "missing.json"}]})", error));
+    EXPECT_NE(error.find("missing.json"), std::string::npos);
+}
+
+} // namespace
