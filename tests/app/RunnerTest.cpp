@@ -1,0 +1,159 @@
+// The executable, run for real in a temporary save folder.
+#include "app/CommandLine.h"
+#include "support/Process.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sqlite3.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Row {
+    std::string kind;
+    std::string value;
+};
+
+std::map<std::string, Row> readStore(const fs::path& db) {
+    std::map<std::string, Row> rows;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT key, kind, typeof(value), value FROM store", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        rows[key] = {std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + "/" +
+                         reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                     reinterpret_cast<const char*>(sqlite3_column_text(st, 3))};
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return rows;
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("formicary-runner-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ProcessResult run(std::vector<std::string> args) { return runProcess(FORMICARY_EXE, args); }
+
+    fs::path dir;
+};
+
+TEST_F(RunnerTest, HeadlessRunLeavesTheShellKeysAtTheirDefaults) {
+    const fs::path save = dir / "save";
+    const ProcessResult r =
+        run({"--headless", "--frames", "600", "--save-dir", save.string(), "--fixed-dt", "0.016"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("600 frames"), std::string::npos) << r.out;
+
+    const auto rows = readStore(save / "save.db");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.at("TutorialID").kind, "int/integer");
+    EXPECT_EQ(rows.at("TutorialID").value, "0");
+    EXPECT_EQ(rows.at("event_tutorial_0").value, "1");
+
+    // A second run continues from the store; the once-event is not sent again.
+    ASSERT_EQ(run({"--headless", "--frames", "60", "--save-dir", save.string()}).exitCode, 0);
+    std::ifstream events(save / "events.jsonl");
+    int lines = 0;
+    for (std::string line; std::getline(events, line);) {
+        ++lines;
+        EXPECT_NE(line.find("\"event\":\"tutorial_0\""), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(RunnerTest, BadCommandLinesAndSaveFoldersFailClearly) {
+    ProcessResult r = run({"--headless", "--frobnicate"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    EXPECT_TRUE(r.out.empty());
+
+    // A folder under a plain file cannot be made, not even by root.
+    std::ofstream(dir / "file") << "x";
+    r = run({"--headless", "--frames", "5", "--save-dir", (dir / "file" / "save").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot create the save folder"), std::string::npos) << r.err;
+
+    r = run(
+        {"--headless", "--frames", "5", "--save-dir", (dir / "s").string(), "--culture", "xx-!!"});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "s" / "save.db"));
+
+    r = run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option :
+         {"--headless", "--frames", "--save-dir", "--culture", "--seed", "--fixed-dt"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(RunnerTest, DamagedSaveIsMovedAsideAndANewGameStarts) {
+    const fs::path save = dir / "save";
+    fs::create_directories(save);
+    const std::string garbage(5000, '\x5a');
+    std::ofstream(save / "save.db", std::ios::binary) << garbage;
+    const ProcessResult r = run({"--headless", "--frames", "10", "--save-dir", save.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(r.err.empty()) << "the player is told";
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(save)) {
+        if (e.path().filename().string().starts_with("save.db.corrupt")) {
+            ++aside;
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string kept((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(kept, garbage);
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(readStore(save / "save.db").size(), 2u);
+}
+
+TEST(CommandLine, ParsesOptionsAndRejectsBadValues) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "600", "--seed", "42", "--fixed-dt", "0.02"}, true},
+        {{"--culture", "de-DE", "--save-dir", "x"}, true},
+        {{"--frames"}, false},
+        {{"--frames", "-1"}, false},
+        {{"--frames", "12x"}, false},
+        {{"--fixed-dt", "0"}, false},
+        {{"--fixed-dt", "nan"}, false},
+        {{"--seed", "-3"}, false},
+        {{"--save-dir", ""}, false},
+        {{"--windowed"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"formicary"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ParseResult r = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(r.options.has_value(), c.ok) << c.args.front() << " " << r.error;
+    }
+    const char* argv[] = {"formicary", "--headless", "--frames",   "600",
+                          "--seed",    "42",         "--fixed-dt", "0.02"};
+    const ParseResult r = parseCommandLine(8, argv);
+    ASSERT_TRUE(r.options);
+    EXPECT_TRUE(r.options->headless);
+    EXPECT_EQ(*r.options->frames, 600);
+    EXPECT_EQ(r.options->seed, 42u);
+    EXPECT_DOUBLE_EQ(*r.options->fixedDt, 0.02);
+}
+
+} // namespace

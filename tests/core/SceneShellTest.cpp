@@ -1,0 +1,115 @@
+// The shell's start-up and reload behaviour, on the game's own scene data.
+#include "core/AdminConvas.h"
+#include "core/AntiReboot.h"
+#include "core/GameScripts.h"
+#include "core/PlayerInformation.h"
+#include "core/TutorialController.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/ui/ui_components.h"
+#include "support/GameFixture.h"
+
+#include <glm/gtc/epsilon.hpp>
+
+namespace {
+
+int g_starts = 0;
+
+class StartCounter : public engine::Script<StartCounter> {
+public:
+    int frames = 0;
+    void start() override { ++g_starts; }
+    void update() override { ++frames; }
+};
+
+class SceneShellTest : public GameFixture {
+protected:
+    static void SetUpTestSuite() {
+        engine::registerUiComponents(engine::ComponentRegistry::global());
+        registerGameScripts(engine::ComponentRegistry::global());
+    }
+    void SetUp() override { g_starts = 0; }
+
+    void loadGameData() {
+        std::string error;
+        auto boot = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/boot.json", error);
+        ASSERT_TRUE(boot) << error;
+        auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
+        ASSERT_TRUE(scene1) << error;
+        scene.registerScene(0, engine::sceneBuilder(boot));
+        scene.registerScene(1, engine::sceneBuilder(scene1));
+    }
+};
+
+TEST_F(SceneShellTest, BootSceneLoadsSceneOneAfterItsFirstFrame) {
+    loadGameData();
+    rt.boot(0);
+    EXPECT_EQ(scene.currentSceneIndex(), 0);
+    step();
+    EXPECT_EQ(scene.currentSceneIndex(), 1);
+    EXPECT_NE(PlayerInformation::instance.get(), nullptr);
+    EXPECT_NE(TutorialController::instance.get(), nullptr);
+    step(30);
+    EXPECT_EQ(scene.loadCount(), 2) << "scene 1 is loaded once";
+    EXPECT_EQ(log.count("scene:"), 0) << "the game's data names only known fields and ids";
+}
+
+TEST_F(SceneShellTest, OneAdsObjectSurvivesReloadsWithItsScriptsStartedOnce) {
+    // The real data, with a counting script put on the ADS object of each load.
+    loadGameData();
+    std::string error;
+    auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
+    scene.registerScene(1, [scene1](engine::Scene& s) {
+        scene1->build(s);
+        for (engine::GameObject* o : s.findAllWithTag("ADS")) {
+            if (!o->survivesLoads()) {
+                o->addComponent<StartCounter>();
+            }
+        }
+    });
+    rt.boot(0);
+    step(2);
+    const auto first = scene.findAllWithTag("ADS");
+    ASSERT_EQ(first.size(), 1u);
+    engine::Ref<engine::GameObject> ads = first[0];
+    ads->getComponent<StartCounter>()->frames = 0;
+
+    for (int reload = 0; reload < 2; ++reload) {
+        PlayerInformation::instance->but_die();
+        step(3);
+    }
+    const auto after = scene.findAllWithTag("ADS");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0], ads.get()) << "the first ADS object of the run lives on";
+    EXPECT_EQ(g_starts, 1);
+    EXPECT_EQ(ads->getComponents<StartCounter>().size(), 1u);
+    EXPECT_EQ(ads->getComponent<StartCounter>()->frames, 6) << "its state carried across reloads";
+    EXPECT_EQ(scene.loadCount(), 4);
+}
+
+TEST_F(SceneShellTest, AdminPanelTogglesAndLookAtFacesThePlayer) {
+    loadGameData();
+    rt.boot(0);
+    step(2);
+    engine::GameObject* panel = scene.find("Canvas/AdminPanel");
+    ASSERT_NE(panel, nullptr);
+    auto* admin = scene.find("Canvas/AdminButton")->getComponent<AdminConvas>();
+    ASSERT_NE(admin, nullptr);
+    EXPECT_FALSE(panel->activeSelf());
+    admin->ActiveConvas();
+    EXPECT_TRUE(panel->activeSelf());
+    admin->ActiveConvas();
+    EXPECT_FALSE(panel->activeSelf());
+
+    engine::GameObject* player = scene.find("Player");
+    engine::GameObject* sign = scene.find("Signpost");
+    player->transform().localPosition = {5.f, 3.f, 2.f};
+    step();
+    const glm::vec3 toPlayer =
+        glm::normalize(player->transform().position() - sign->transform().position());
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(sign->transform().forward(), toPlayer, 1e-4f)));
+    EXPECT_GT(glm::dot(sign->transform().up(), glm::vec3(0, 1, 0)), 0.9f);
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// A headless game: runtime, memory store, recording services and log, and
+// frames stepped with a fixed frame time.
+#include "engine/log.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/analytics.h"
+#include "engine/services/browser.h"
+#include "engine/store/save_store.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class GameFixture : public ::testing::Test {
+protected:
+    GameFixture() : logGuard(log) {
+        rt.setStore(&store);
+        rt.setClock(&clock);
+        rt.services.analytics = &analytics;
+        rt.services.browser = &browser;
+    }
+
+    void step(int frames = 1, float dt = 1.f / 60.f) {
+        for (int i = 0; i < frames; ++i) {
+            rt.frame(dt);
+        }
+    }
+
+    engine::MemoryLogSink log;
+    engine::ScopedLogSink logGuard;
+    engine::SaveStore store;
+    engine::ManualClock clock;
+    engine::RecordingAnalytics analytics;
+    engine::RecordingBrowser browser;
+    engine::Runtime rt;
+    engine::Scene& scene = rt.scene;
+};
