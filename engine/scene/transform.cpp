@@ -63,7 +63,7 @@ void Transform::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     if (glm::length(glm::cross(f, up)) < 1e-6f) {
         up = glm::abs(f.z) < 0.9f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(1.f, 0.f, 0.f);
     }
-    setRotation(glm::quatLookAt(f, up));
+    setRotation(glm::quatLookAtLH(f, up));
 }
 
 void Transform::rotate(const glm::vec3& eulerDegrees) {

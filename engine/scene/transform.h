@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a game object. Local values are stored; world values are
-// derived through the parents on demand. Axes: +Y up, -Z forward, +X right.
+// derived through the parents on demand. Axes: +Y up, +Z forward, +X right
+// (left-handed: a positive angle about Y turns right, about X pitches down).
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -25,7 +26,7 @@ public:
     void setRotation(const glm::quat& world);
     glm::vec3 lossyScale() const;
 
-    glm::vec3 forward() const { return rotation() * glm::vec3(0.f, 0.f, -1.f); }
+    glm::vec3 forward() const { return rotation() * glm::vec3(0.f, 0.f, 1.f); }
     glm::vec3 right() const { return rotation() * glm::vec3(1.f, 0.f, 0.f); }
     glm::vec3 up() const { return rotation() * glm::vec3(0.f, 1.f, 0.f); }
 
