@@ -27,6 +27,11 @@ public:
     const std::string& tag() const { return m_tag; }
     void setTag(std::string tag) { m_tag = std::move(tag); }
     bool compareTag(std::string_view tag) const { return m_tag == tag; }
+    // Physics layer, 0..31: 0 default, 2 ignores rays (kIgnoreRaycastLayer).
+    static constexpr int kDefaultLayer = 0;
+    static constexpr int kIgnoreRaycastLayer = 2;
+    int layer() const { return m_layer; }
+    void setLayer(int layer) { m_layer = layer; }
 
     // Own visibility (show and hide) and the effective one through the parents.
     bool activeSelf() const { return m_activeSelf; }
@@ -111,6 +116,7 @@ private:
     Scene* m_scene;
     std::string m_name;
     std::string m_tag = "Untagged";
+    int m_layer = kDefaultLayer;
     Transform m_transform;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;

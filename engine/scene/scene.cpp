@@ -97,6 +97,7 @@ GameObject* Scene::copyTree(const GameObject& original, GameObject* parent, Clon
                             std::vector<std::pair<const Component*, Component*>>& copies) {
     GameObject* copy = createObject(original.m_name);
     copy->m_tag = original.m_tag;
+    copy->m_layer = original.m_layer;
     copy->m_activeSelf = original.m_activeSelf;
     copy->m_transform.localPosition = original.m_transform.localPosition;
     copy->m_transform.localRotation = original.m_transform.localRotation;

@@ -343,6 +343,9 @@ private:
             readVec(spec["scale"], v, 3) ? void(t.localScale = {v[0], v[1], v[2]})
                                          : bad(o, "scale");
         }
+        if (spec.contains("layer") && spec["layer"].is_number_integer()) {
+            o.setLayer(spec["layer"].get<int>());
+        }
         if (spec.contains("tag") && spec["tag"].is_string()) {
             o.setTag(spec["tag"].get<std::string>());
         }

@@ -3,7 +3,7 @@
 //
 //   { "objects":   [ object, ... ],     built into the scene in order
 //     "templates": [ object, ... ] }    detached trees that scripts copy
-//   object: { "id", "name", "tag", "active", "position": [x,y,z],
+//   object: { "id", "name", "tag", "layer", "active", "position": [x,y,z],
 //             "rotation": [x,y,z,w] | "euler": [deg x,y,z], "scale": [x,y,z],
 //             "components": [ { "type": "Name", <field>: <value>, ... } ],
 //             "children": [ object, ... ] }
