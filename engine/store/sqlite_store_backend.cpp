@@ -1,0 +1,797 @@
+#include "engine/store/sqlite_store_backend.h"
+
+#include "engine/clock.h"
+#include "engine/log.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(250);
+// After a round could not start the log over, wait this long before trying
+// again.
+constexpr auto kRestartRetry = std::chrono::seconds(5);
+constexpr int kJournalSizeLimit = 4 << 20; // bytes a restarted log is trimmed to
+constexpr int kCheckpointBusyMs = 50;
+constexpr int kOpenBusyMs = 200;
+constexpr int kQuietBusyMs = 200;
+constexpr int kSkippedRowsLogged = 10;
+
+constexpr const char* kCreateSql =
+    "CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)";
+constexpr const char* kSideSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+fs::path withSuffix(const fs::path& file, const char* suffix) {
+    fs::path p = file;
+    p += suffix;
+    return p;
+}
+
+bool pathExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string columnText(sqlite3_stmt* st, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
+                : std::string();
+}
+
+// Steps a statement that returns no rows and makes it ready for the next
+// use; on failure, says why.
+bool stepOnce(sqlite3* db, sqlite3_stmt* st, std::string* why = nullptr) {
+    const bool done = sqlite3_step(st) == SQLITE_DONE;
+    if (!done && why) {
+        *why = sqlite3_errmsg(db);
+    }
+    sqlite3_reset(st);
+    return done;
+}
+
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int prepare(sqlite3* db, const char* sql, unsigned flags = 0) {
+        finalize();
+        return sqlite3_prepare_v3(db, sql, -1, flags, &m_stmt, nullptr);
+    }
+    void finalize() {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The first frame written to an emptied log syncs the log's header, on
+// whichever thread writes it. Rewriting user_version as it stands writes that
+// frame here, so that the game's next commit only appends.
+int startLogOver(sqlite3* db) {
+    int version = 0;
+    auto readVersion = [](void* out, int, char** values, char**) {
+        *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+        return 0;
+    };
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    rc = sqlite3_exec(db, "PRAGMA user_version", readVersion, &version, nullptr);
+    if (rc == SQLITE_OK) {
+        const std::string rewrite = "PRAGMA user_version = " + std::to_string(version);
+        rc = sqlite3_exec(db, rewrite.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+// Checkpoints the log on its own connection and thread so that the game's
+// commits never wait for one.
+//
+// A round copies the log into the file (PASSIVE: no locks the game needs) and
+// then starts the log over. Left alone, SQLite starts the log over in the
+// first writer that finds it fully copied, which is the game, and with a sync
+// of the log's header: a stall. And a game committing without pause never
+// finds it fully copied, so the log would grow without bound. So the round
+// closes a gate that holds the game's commits back (they go out at the next
+// frame), copies the last frames, writes the new log's first frame itself,
+// and opens the gate again: about a millisecond.
+class Checkpointer {
+public:
+    static std::unique_ptr<Checkpointer>
+    start(const fs::path& file, const SqliteStoreTuning& tuning, std::string& error) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kCheckpointBusyMs);
+            // The restart writes through this connection: it needs the same
+            // durability and log size limit as the game's. And a fresh
+            // connection finds the log only once it has read the file.
+            const std::string setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                                      std::to_string(kJournalSizeLimit) +
+                                      "; SELECT count(*) FROM sqlite_schema";
+            rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        return std::unique_ptr<Checkpointer>(new Checkpointer(db, tuning));
+    }
+
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(m_wakeMutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        sqlite3_close_v2(m_db);
+    }
+
+    // Game thread, after each commit: the log now holds this many pages.
+    void noteLogPages(int pages) {
+        m_logPages.store(pages, std::memory_order_relaxed);
+        if (freshPages() >= m_tuning.checkpointPages) {
+            m_wake.notify_one();
+        }
+    }
+    void noteLogStartedOver() {
+        m_logPages.store(0, std::memory_order_relaxed);
+        m_checkpointedTo.store(0, std::memory_order_relaxed);
+    }
+
+    // Held while a round runs, so that quiet() can run its own.
+    std::mutex& exclusive() { return m_exclusive; }
+
+    bool gateClosed() const { return m_gateClosed.load(std::memory_order_acquire); }
+
+    // The background thread may not log (sinks are not thread-safe); the game
+    // thread collects its complaint here.
+    std::optional<std::string> takeError() {
+        if (!m_hasError.load(std::memory_order_relaxed)) {
+            return std::nullopt;
+        }
+        std::lock_guard lock(m_errorMutex);
+        m_hasError = false;
+        return std::move(m_error);
+    }
+
+private:
+    Checkpointer(sqlite3* db, const SqliteStoreTuning& tuning)
+        : m_db(db), m_tuning(tuning), m_thread([this] { run(); }) {}
+
+    int freshPages() const {
+        const int pages = m_logPages.load(std::memory_order_relaxed);
+        const int done = m_checkpointedTo.load(std::memory_order_relaxed);
+        return pages >= done ? pages - done : pages; // smaller: the log was started over
+    }
+
+    void run() {
+        auto last = std::chrono::steady_clock::now();
+        for (;;) {
+            {
+                std::unique_lock lock(m_wakeMutex);
+                m_wake.wait_for(lock, kPollInterval, [this] {
+                    return m_stop || freshPages() >= m_tuning.checkpointPages;
+                });
+                if (m_stop) {
+                    return;
+                }
+            }
+            const int fresh = freshPages();
+            const auto now = std::chrono::steady_clock::now();
+            if (fresh >= m_tuning.checkpointPages ||
+                (fresh > 0 && now - last >= m_tuning.checkpointPeriod)) {
+                round();
+                last = std::chrono::steady_clock::now();
+            }
+        }
+    }
+
+    void round() {
+        std::lock_guard guard(m_exclusive);
+        int logPages = 0;
+        int donePages = 0;
+        int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                           &donePages);
+        if (rc == SQLITE_OK) {
+            m_checkpointedTo.store(donePages, std::memory_order_relaxed);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (rc == SQLITE_OK && now >= m_nextRestart) {
+            m_gateClosed.store(true, std::memory_order_release);
+            // RESTART waits (busy handler) for a commit already under way and
+            // for readers, so that the write below starts the log over.
+            rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
+                                           nullptr);
+            if (rc == SQLITE_OK) {
+                rc = startLogOver(m_db);
+            }
+            if (rc == SQLITE_OK) {
+                noteLogStartedOver();
+            }
+            m_gateClosed.store(false, std::memory_order_release);
+            if (rc != SQLITE_OK) {
+                // Likely a reader (a tool) in the way: the gate is costly
+                // while it waits, so leave the log to grow for a while.
+                m_nextRestart = now + kRestartRetry;
+            }
+        }
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+            std::lock_guard lock(m_errorMutex);
+            m_error = sqlite3_errmsg(m_db);
+            m_hasError = true;
+        }
+    }
+
+    sqlite3* m_db;
+    const SqliteStoreTuning m_tuning;
+    std::chrono::steady_clock::time_point m_nextRestart{};
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<int> m_logPages{0};
+    std::atomic<int> m_checkpointedTo{0};
+    std::mutex m_exclusive;
+    std::mutex m_errorMutex;
+    std::string m_error;
+    std::atomic<bool> m_hasError{false};
+    std::atomic<bool> m_gateClosed{false};
+    std::thread m_thread; // last: starts once everything above exists
+};
+
+int onLogCommitted(void* checkpointer, sqlite3*, const char*, int pages) {
+    static_cast<Checkpointer*>(checkpointer)->noteLogPages(pages);
+    return SQLITE_OK;
+}
+
+enum class Outcome { Ok, Empty, Damaged, Unavailable };
+
+struct Probe {
+    Outcome outcome;
+    std::string reason;
+};
+
+// A lock or lack of memory says nothing about the file; anything else that
+// stops us reading it means it cannot serve as the save.
+Probe failure(int rc, std::string reason) {
+    const int primary = rc & 0xff;
+    const bool transient =
+        primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+    return {transient ? Outcome::Unavailable : Outcome::Damaged, std::move(reason)};
+}
+
+} // namespace
+
+struct SqliteStoreBackend::Impl {
+    fs::path file;
+    SqliteStoreTuning tuning;
+    sqlite3* db = nullptr;
+    Statement begin;
+    Statement commitTx;
+    Statement rollback;
+    Statement upsert;
+    Statement erase;
+    std::string lastError;
+    bool deferred = false; // the last commit was held back, not refused
+    std::unique_ptr<Checkpointer> checkpointer;
+
+    Impl(fs::path f, const SqliteStoreTuning& t) : file(std::move(f)), tuning(t) {}
+    ~Impl() { close(); }
+
+    void close() {
+        checkpointer.reset();
+        for (Statement* st : {&begin, &commitTx, &rollback, &upsert, &erase}) {
+            st->finalize();
+        }
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    std::string error() const { return db ? sqlite3_errmsg(db) : "no database"; }
+
+    StoreOpenReport load(StoreMap& into);
+    Probe openExisting(StoreMap& into);
+    Probe checkSchema();
+    Probe readRows(StoreMap& into);
+    bool configure(std::string& error);
+    bool createSchema(std::string& error);
+    bool createNew(std::string& error);
+    bool finishOpen(std::string& error);
+    std::optional<fs::path> moveAside(std::string& error);
+};
+
+Probe SqliteStoreBackend::Impl::openExisting(StoreMap& into) {
+    const int rc = sqlite3_open_v2(
+        file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+        nullptr);
+    if (rc != SQLITE_OK) {
+        return failure(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+    // Closing the last connection checkpoints into the file; a file we may
+    // set aside must keep its bytes.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, kOpenBusyMs);
+
+    Statement check;
+    int step = check.prepare(db, "PRAGMA quick_check");
+    if (step == SQLITE_OK) {
+        step = sqlite3_step(check.get());
+    }
+    if (step != SQLITE_ROW) {
+        return failure(step, error());
+    }
+    const std::string verdict = columnText(check.get(), 0);
+    if (verdict != "ok") {
+        return {Outcome::Damaged, "failed the integrity check: " + verdict};
+    }
+    Probe schema = checkSchema();
+    if (schema.outcome == Outcome::Empty) {
+        std::string why;
+        if (!configure(why) || !createSchema(why)) {
+            return {Outcome::Unavailable, why};
+        }
+    } else if (schema.outcome != Outcome::Ok) {
+        return schema;
+    } else {
+        std::string why;
+        if (!configure(why)) {
+            // A read-only folder still lets us play from what we read; the
+            // commits will fail and say so.
+            logWarning("save store: " + why);
+        }
+    }
+    Probe rows = readRows(into);
+    if (rows.outcome == Outcome::Ok) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    }
+    return rows;
+}
+
+Probe SqliteStoreBackend::Impl::checkSchema() {
+    Statement objects;
+    int rc = objects.prepare(db, "SELECT type, name FROM sqlite_schema "
+                                 "WHERE substr(name, 1, 7) <> 'sqlite_'");
+    if (rc != SQLITE_OK) {
+        return failure(rc, error());
+    }
+    int count = 0;
+    bool hasStore = false;
+    while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
+        ++count;
+        hasStore = hasStore || (columnText(objects.get(), 0) == "table" &&
+                                columnText(objects.get(), 1) == "store");
+    }
+    if (rc != SQLITE_DONE) {
+        return failure(rc, error());
+    }
+    if (count == 0) {
+        return {Outcome::Empty, {}};
+    }
+    if (count != 1 || !hasStore) {
+        return {Outcome::Damaged, "it holds other tables than the save's"};
+    }
+
+    struct Column {
+        const char* name;
+        const char* type;
+        bool primaryKey;
+    };
+    static constexpr Column kColumns[] = {
+        {"key", "TEXT", true}, {"kind", "TEXT", false}, {"value", "", false}};
+    Statement info;
+    rc = info.prepare(db, "PRAGMA table_info(store)");
+    if (rc != SQLITE_OK) {
+        return failure(rc, error());
+    }
+    std::size_t n = 0;
+    bool matches = true;
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+        if (n >= std::size(kColumns)) {
+            matches = false;
+            break;
+        }
+        const Column& want = kColumns[n++];
+        matches = matches && columnText(info.get(), 1) == want.name &&
+                  strcasecmp(columnText(info.get(), 2).c_str(), want.type) == 0 &&
+                  sqlite3_column_int(info.get(), 3) == 1 &&
+                  (sqlite3_column_int(info.get(), 5) != 0) == want.primaryKey;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        return failure(rc, error());
+    }
+    if (!matches || n != std::size(kColumns)) {
+        return {Outcome::Damaged, "its store table has other columns than the save's"};
+    }
+    return {Outcome::Ok, {}};
+}
+
+Probe SqliteStoreBackend::Impl::readRows(StoreMap& into) {
+    Statement rows;
+    int rc = rows.prepare(db, "SELECT key, kind, value FROM store");
+    if (rc != SQLITE_OK) {
+        return failure(rc, error());
+    }
+    int skipped = 0;
+    auto skip = [&](const std::string& key, std::string_view why) {
+        if (++skipped <= kSkippedRowsLogged) {
+            logWarning("save store: skipped the stored key '" + key.substr(0, 80) +
+                       "': " + std::string(why));
+        }
+    };
+    sqlite3_stmt* st = rows.get();
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        // Types first: reading a column as text converts it in place.
+        const bool textual =
+            sqlite3_column_type(st, 0) == SQLITE_TEXT && sqlite3_column_type(st, 1) == SQLITE_TEXT;
+        const int type = sqlite3_column_type(st, 2);
+        std::string key = columnText(st, 0);
+        if (!textual) {
+            skip(key, "key or kind is not text");
+            continue;
+        }
+        const std::string kind = columnText(st, 1);
+        if (kind == "int" && type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, 2);
+            if (v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::int32_t>::max()) {
+                skip(key, "int out of range");
+                continue;
+            }
+            into.insert_or_assign(std::move(key), StoreValue::ofInt(static_cast<std::int32_t>(v)));
+        } else if (kind == "float" && type == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(st, 2);
+            if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
+                skip(key, "float out of range");
+                continue;
+            }
+            into.insert_or_assign(std::move(key), StoreValue::ofFloat(static_cast<float>(v)));
+        } else if (kind == "text" && type == SQLITE_TEXT) {
+            into.insert_or_assign(std::move(key), StoreValue::ofText(columnText(st, 2)));
+        } else {
+            skip(key, "kind '" + kind.substr(0, 20) + "' does not match its value");
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        into.clear();
+        return failure(rc, error());
+    }
+    if (skipped > kSkippedRowsLogged) {
+        logWarning("save store: skipped " + std::to_string(skipped) + " stored keys in all");
+    }
+    return {Outcome::Ok, {}};
+}
+
+bool SqliteStoreBackend::Impl::configure(std::string& why) {
+    std::string mode;
+    auto readMode = [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+        return 0;
+    };
+    const std::string sizeLimit = "PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", readMode, &mode, nullptr) != SQLITE_OK ||
+        mode != "wal") {
+        why = "cannot switch the save to WAL mode: " + (mode.empty() ? error() : "got " + mode);
+        return false;
+    }
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, sizeLimit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = "cannot configure the save: " + error();
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStoreBackend::Impl::createSchema(std::string& why) {
+    const std::string sql = std::string("BEGIN IMMEDIATE; ") + kCreateSql + "; COMMIT";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = "cannot create the save's table: " + error();
+        if (!sqlite3_get_autocommit(db)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStoreBackend::Impl::createNew(std::string& why) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return false;
+    }
+    return configure(why) && createSchema(why);
+}
+
+bool SqliteStoreBackend::Impl::finishOpen(std::string& why) {
+    sqlite3_busy_timeout(db, 0); // a locked file fails the commit at once; the next frame retries
+    const struct {
+        Statement* statement;
+        const char* sql;
+    } statements[] = {
+        {&begin, "BEGIN IMMEDIATE"},
+        {&commitTx, "COMMIT"},
+        {&rollback, "ROLLBACK"},
+        {&upsert, "INSERT INTO store(key, kind, value) VALUES(?1, ?2, ?3) "
+                  "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&erase, "DELETE FROM store WHERE key = ?1"},
+    };
+    for (const auto& s : statements) {
+        if (s.statement->prepare(db, s.sql, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK) {
+            why = "cannot prepare the save's statements: " + error();
+            return false;
+        }
+    }
+    std::string checkpointError;
+    checkpointer = Checkpointer::start(file, tuning, checkpointError);
+    if (checkpointer) {
+        sqlite3_wal_hook(db, onLogCommitted, checkpointer.get());
+    } else {
+        logWarning("save store: no background checkpoints (" + checkpointError +
+                   "); the log is trimmed at pause and quit only");
+    }
+    return true;
+}
+
+std::optional<fs::path> SqliteStoreBackend::Impl::moveAside(std::string& why) {
+    const LocalDateTime t = SystemClock().now();
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, ".corrupt-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    const fs::path base = withSuffix(file, stamp);
+    fs::path target = base;
+    auto taken = [](const fs::path& p) {
+        for (const char* suffix : kSideSuffixes) {
+            if (pathExists(withSuffix(p, suffix))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int n = 1; taken(target); ++n) {
+        target = withSuffix(base, ("-" + std::to_string(n)).c_str());
+    }
+    for (const char* suffix : kSideSuffixes) {
+        const fs::path from = withSuffix(file, suffix);
+        if (!pathExists(from)) {
+            continue;
+        }
+        std::error_code ec;
+        fs::rename(from, withSuffix(target, suffix), ec);
+        if (ec) {
+            why = "cannot rename " + from.string() + ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return target;
+}
+
+StoreOpenReport SqliteStoreBackend::Impl::load(StoreMap& into) {
+    StoreOpenReport report;
+    close();
+    into.clear();
+
+    const fs::path folder = file.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            report.message =
+                "Cannot create the save folder " + folder.string() + ": " + ec.message();
+            return report;
+        }
+    }
+
+    std::string damage;
+    if (pathExists(file)) {
+        const Probe probe = openExisting(into);
+        std::string why;
+        if (probe.outcome == Outcome::Ok) {
+            if (!finishOpen(why)) {
+                close();
+                into.clear();
+                report.message = "Cannot use the save file " + file.string() + ": " + why;
+                return report;
+            }
+            report.ok = true;
+            return report;
+        }
+        close();
+        into.clear();
+        if (probe.outcome == Outcome::Unavailable) {
+            report.message = "Cannot use the save file " + file.string() + ": " + probe.reason;
+            return report;
+        }
+        damage = probe.reason;
+        const std::optional<fs::path> aside = moveAside(why);
+        if (!aside) {
+            report.message = "The save file " + file.string() + " is damaged (" + damage +
+                             ") and cannot be set aside: " + why;
+            return report;
+        }
+        report.movedAside = true;
+        report.movedTo = *aside;
+    } else {
+        // A log or journal without its database would be replayed into the
+        // new one; keep it, out of the way.
+        bool orphans = false;
+        for (const char* suffix : kSideSuffixes) {
+            orphans = orphans || pathExists(withSuffix(file, suffix));
+        }
+        std::string why;
+        if (orphans) {
+            const std::optional<fs::path> aside = moveAside(why);
+            if (!aside) {
+                report.message = "Cannot start a new save: " + why;
+                return report;
+            }
+            logWarning("save store: set aside a log without its save as " + aside->string());
+        }
+    }
+
+    std::string why;
+    if (!createNew(why) || !finishOpen(why)) {
+        close();
+        // Nothing of ours may be left half-written; nothing else was here.
+        for (const char* suffix : kSideSuffixes) {
+            std::error_code ec;
+            fs::remove(withSuffix(file, suffix), ec);
+        }
+        report.message = "Cannot start a new save in " +
+                         (folder.empty() ? std::string(".") : folder.string()) + ": " + why;
+        return report;
+    }
+    report.ok = true;
+    if (report.movedAside) {
+        report.message = "Your save file was damaged (" + damage + "). It has been kept as " +
+                         report.movedTo.filename().string() + " and a new save was started.";
+    }
+    return report;
+}
+
+SqliteStoreBackend::SqliteStoreBackend(fs::path file, SqliteStoreTuning tuning)
+    : m_impl(std::make_unique<Impl>(std::move(file), tuning)) {}
+
+SqliteStoreBackend::~SqliteStoreBackend() = default;
+
+const fs::path& SqliteStoreBackend::file() const {
+    return m_impl->file;
+}
+
+StoreOpenReport SqliteStoreBackend::load(StoreMap& into) {
+    return m_impl->load(into);
+}
+
+bool SqliteStoreBackend::commit(const std::vector<StoreChange>& changes) {
+    Impl& s = *m_impl;
+    s.deferred = false;
+    if (!s.db) {
+        s.lastError = "no save file is open";
+        return false;
+    }
+    if (s.checkpointer) {
+        if (std::optional<std::string> e = s.checkpointer->takeError()) {
+            logWarning("save store: background checkpoint failed: " + *e);
+        }
+    }
+    if (changes.empty()) {
+        return true;
+    }
+    auto holdBack = [&s] {
+        s.deferred = true;
+        s.lastError = "held back while the log starts over";
+        return false;
+    };
+    if (s.checkpointer && s.checkpointer->gateClosed()) {
+        return holdBack();
+    }
+    auto fail = [&s] {
+        if (!sqlite3_get_autocommit(s.db)) {
+            stepOnce(s.db, s.rollback.get());
+        }
+        return false;
+    };
+    if (!stepOnce(s.db, s.begin.get(), &s.lastError)) {
+        // The gate may have closed after the look above.
+        return s.checkpointer && s.checkpointer->gateClosed() ? holdBack() : fail();
+    }
+    for (const StoreChange& change : changes) {
+        sqlite3_stmt* st = change.value ? s.upsert.get() : s.erase.get();
+        sqlite3_bind_text(st, 1, change.key.data(), static_cast<int>(change.key.size()),
+                          SQLITE_STATIC);
+        if (change.value) {
+            const StoreValue& v = *change.value;
+            const std::string_view kind = storeKindName(v.kind);
+            sqlite3_bind_text(st, 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+            switch (v.kind) {
+            case StoreKind::Int:
+                sqlite3_bind_int(st, 3, v.i);
+                break;
+            case StoreKind::Float:
+                sqlite3_bind_double(st, 3, v.f);
+                break;
+            case StoreKind::Text:
+                sqlite3_bind_text(st, 3, v.text.data(), static_cast<int>(v.text.size()),
+                                  SQLITE_STATIC);
+                break;
+            }
+        }
+        if (!stepOnce(s.db, st, &s.lastError)) {
+            return fail();
+        }
+    }
+    if (!stepOnce(s.db, s.commitTx.get(), &s.lastError)) {
+        return fail();
+    }
+    return true;
+}
+
+void SqliteStoreBackend::quiet() {
+    Impl& s = *m_impl;
+    if (!s.db) {
+        return;
+    }
+    std::unique_lock<std::mutex> background;
+    if (s.checkpointer) {
+        background = std::unique_lock(s.checkpointer->exclusive());
+    }
+    sqlite3_busy_timeout(s.db, kQuietBusyMs);
+    int rc = sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = startLogOver(s.db); // here, rather than in the first commit after the pause
+    }
+    sqlite3_busy_timeout(s.db, 0);
+    if (rc == SQLITE_OK) {
+        if (s.checkpointer) {
+            s.checkpointer->noteLogStartedOver();
+        }
+    } else {
+        logWarning("save store: checkpoint at a quiet moment failed: " + s.error());
+    }
+}
+
+std::string SqliteStoreBackend::lastError() const {
+    return m_impl->lastError;
+}
+
+bool SqliteStoreBackend::lastCommitDeferred() const {
+    return m_impl->deferred;
+}
+
+} // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// The durable store: one SQLite file in WAL mode with synchronous=NORMAL, a
+// commit a transaction. File layout (read by tools and tests):
+//   CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)
+// kind is 'int', 'float' or 'text' and value has the matching SQLite type.
+//
+// The automatic checkpoint is off because it runs inside a commit and costs
+// most of a frame; a background thread with its own connection checkpoints
+// instead (see Checkpointer in the .cpp), and quiet() empties the log at
+// pause and quit.
+#include "engine/store/store_backend.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// When the background thread checkpoints. The defaults suit the game; tests
+// shrink them to see the log stay bounded.
+struct SqliteStoreTuning {
+    int checkpointPages = 1000; // new log pages (4 KiB each) that call for a checkpoint
+    std::chrono::milliseconds checkpointPeriod{2000}; // else checkpoint this long after the last
+};
+
+class SqliteStoreBackend : public StoreBackend {
+public:
+    explicit SqliteStoreBackend(std::filesystem::path file, SqliteStoreTuning tuning = {});
+    ~SqliteStoreBackend() override;
+    SqliteStoreBackend(const SqliteStoreBackend&) = delete;
+    SqliteStoreBackend& operator=(const SqliteStoreBackend&) = delete;
+
+    // Opens the file, creating the folder and a new store when there is none.
+    // A file that cannot be opened or is damaged (not a database, fails
+    // quick_check, another schema) is renamed with its -wal and -shm to
+    // "<file>.corrupt-YYYYMMDD-HHMMSS[-n]" and a new store is started.
+    StoreOpenReport load(StoreMap& into) override;
+    bool commit(const std::vector<StoreChange>& changes) override;
+    void quiet() override;
+    std::string lastError() const override;
+    bool lastCommitDeferred() const override;
+
+    const std::filesystem::path& file() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/store/store_backend.h"
+
+namespace engine {
+
+std::string_view storeKindName(StoreKind kind) {
+    switch (kind) {
+    case StoreKind::Int:
+        return "int";
+    case StoreKind::Float:
+        return "float";
+    case StoreKind::Text:
+        return "text";
+    }
+    return "?";
+}
+
+bool operator==(const StoreValue& a, const StoreValue& b) {
+    if (a.kind != b.kind) {
+        return false;
+    }
+    switch (a.kind) {
+    case StoreKind::Int:
+        return a.i == b.i;
+    case StoreKind::Float:
+        return a.f == b.f;
+    case StoreKind::Text:
+        return a.text == b.text;
+    }
+    return false;
+}
+
+StoreOpenReport MemoryStoreBackend::load(StoreMap& into) {
+    into = m_contents;
+    return {true, false, {}, {}};
+}
+
+bool MemoryStoreBackend::commit(const std::vector<StoreChange>& changes) {
+    if (m_failCommits) {
+        return false;
+    }
+    for (const StoreChange& change : changes) {
+        if (change.value) {
+            m_contents.insert_or_assign(change.key, *change.value);
+        } else {
+            m_contents.erase(change.key);
+        }
+    }
+    ++m_commitCount;
+    return true;
+}
+
+std::string MemoryStoreBackend::lastError() const {
+    return m_failCommits ? "memory backend told to fail" : "";
+}
+
+} // namespace engine

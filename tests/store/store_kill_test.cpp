@@ -1,0 +1,165 @@
+// Crash safety for real: a child commits frames to a save and is killed with
+// SIGKILL at random moments; after each kill the file must be whole and hold
+// every frame the child reported, each frame complete. The same file carries
+// on from kill to kill, so damage would pile up.
+#include "store_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The child tool, its stdout on a pipe. Killed and reaped on destruction if
+// a failed assertion leaves it running.
+class Child {
+public:
+    Child(const std::string& program, const fs::path& save) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const std::string saveArg = save.string();
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()),
+                                   const_cast<char*>(saveArg.c_str()), nullptr};
+        const int rc =
+            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_out = fds[0];
+        if (rc != 0) {
+            ADD_FAILURE() << "posix_spawn " << program << ": " << std::strerror(rc);
+            m_pid = -1;
+        }
+    }
+    ~Child() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) {
+            close(m_out);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return m_pid > 0; }
+
+    // Kills, reaps, and returns the wait status.
+    int killAndReap() {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return status;
+    }
+
+    // The last complete line the child wrote; its pipe is closed by now.
+    int lastReportedFrame() {
+        std::string out;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(m_out, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+            out.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        }
+        const std::size_t end = out.rfind('\n');
+        if (end == std::string::npos) {
+            return 0;
+        }
+        const std::size_t start = out.rfind('\n', end - 1);
+        return std::stoi(out.substr(start == std::string::npos ? 0 : start + 1));
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+// The whole table as the child leaves it after frame f: nothing missing,
+// nothing extra, nothing from another frame.
+std::vector<std::vector<std::string>> frameRows(int f) {
+    const std::string n = std::to_string(f);
+    const std::string half = std::to_string(f / 2) + (f % 2 == 0 ? ".0" : ".5");
+    std::vector<std::vector<std::string>> rows = {
+        {f % 2 == 0 ? "even" : "odd", "int", "integer", n},
+        {"frame", "int", "integer", n},
+        {"half", "float", "real", half}};
+    for (int k = 0; k < 5; ++k) {
+        rows.push_back({"k" + std::to_string(k), "int", "integer", n});
+    }
+    rows.push_back({"text", "text", "text", n});
+    std::sort(rows.begin(), rows.end()); // as the query orders them
+    return rows;
+}
+
+TEST(StoreKill, SaveKilledAtRandomMomentsStaysWholeAndKeepsEveryReportedFrame) {
+    const std::string program = std::string(FORMICARY_TOOLS_DIR) + "/store_kill_child";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    store_test::TempDir dir;
+    const fs::path save = dir.path() / "save.db";
+
+    constexpr unsigned kSeed = 20240611;
+    constexpr int kKills = 60;
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> waitMicros(1000, 30000);
+    int stored = 0;
+    int killsAfterProgress = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(kSeed));
+        Child child(program, save);
+        ASSERT_TRUE(child.started());
+        // Every eighth kill lands at once, while the child is still opening.
+        const int wait = kill % 8 == 0 ? 0 : waitMicros(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        const int status = child.killAndReap();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child ended on its own, status " << status;
+        const int reported = child.lastReportedFrame();
+
+        if (!fs::exists(save)) {
+            ASSERT_EQ(stored, 0) << "the save vanished";
+            ASSERT_EQ(reported, 0);
+            continue;
+        }
+        store_test::Db db(save);
+        ASSERT_EQ(db.value("PRAGMA integrity_check"), "ok");
+        const auto rows = db.rows("SELECT key, kind, typeof(value), value FROM store ORDER BY key");
+        const int frame =
+            std::stoi(db.value("SELECT value FROM store WHERE key = 'frame'").value_or("0"));
+        EXPECT_GE(frame, reported) << "a frame reported as saved is gone";
+        EXPECT_GE(frame, stored) << "the save went back in time";
+        if (frame > 0) {
+            EXPECT_EQ(rows, frameRows(frame)) << "frame " << frame << " is not whole";
+        } else {
+            EXPECT_TRUE(rows.empty());
+        }
+        killsAfterProgress += frame > stored ? 1 : 0;
+        stored = frame;
+    }
+    // Not a test of speed, only that the kills hit a child at work.
+    EXPECT_GT(killsAfterProgress, kKills / 4);
+    EXPECT_GT(stored, 0);
+}
+
+} // namespace
