@@ -29,7 +29,11 @@ constexpr auto kPollInterval = std::chrono::milliseconds(250);
 // again.
 constexpr auto kRestartRetry = std::chrono::seconds(5);
 constexpr int kJournalSizeLimit = 4 << 20; // bytes a restarted log is trimmed to
-constexpr int kCheckpointBusyMs = 50;
+// The background connection retries a lock every 50 us for up to 50 ms: the
+// game's commits hold it for some 20 us, and SQLite's own busy timeout would
+// sleep a whole millisecond first, with the game's commits held back meanwhile.
+constexpr auto kCheckpointBusyPause = std::chrono::microseconds(50);
+constexpr int kCheckpointBusyTries = 1000;
 constexpr int kOpenBusyMs = 200;
 constexpr int kQuietBusyMs = 200;
 constexpr int kSkippedRowsLogged = 10;
@@ -87,6 +91,14 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+int retrySoon(void*, int tries) {
+    if (tries >= kCheckpointBusyTries) {
+        return 0;
+    }
+    std::this_thread::sleep_for(kCheckpointBusyPause);
+    return 1;
+}
+
 // The first frame written to an emptied log syncs the log's header, on
 // whichever thread writes it. Rewriting user_version as it stands writes that
 // frame here, so that the game's next commit only appends.
@@ -124,7 +136,7 @@ int startLogOver(sqlite3* db) {
 // finds it fully copied, so the log would grow without bound. So the round
 // closes a gate that holds the game's commits back (they go out at the next
 // frame), copies the last frames, writes the new log's first frame itself,
-// and opens the gate again: about a millisecond.
+// and opens the gate again: a few milliseconds, two or three syncs.
 class Checkpointer {
 public:
     static std::unique_ptr<Checkpointer>
@@ -133,7 +145,7 @@ public:
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, kCheckpointBusyMs);
+            sqlite3_busy_handler(db, retrySoon, nullptr);
             // The restart writes through this connection: it needs the same
             // durability and log size limit as the game's. And a fresh
             // connection finds the log only once it has read the file.
@@ -345,17 +357,21 @@ Probe SqliteStoreBackend::Impl::openExisting(StoreMap& into) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, kOpenBusyMs);
 
-    Statement check;
-    int step = check.prepare(db, "PRAGMA quick_check");
-    if (step == SQLITE_OK) {
-        step = sqlite3_step(check.get());
-    }
-    if (step != SQLITE_ROW) {
-        return failure(step, error());
-    }
-    const std::string verdict = columnText(check.get(), 0);
-    if (verdict != "ok") {
-        return {Outcome::Damaged, "failed the integrity check: " + verdict};
+    {
+        // Scoped: an unfinished statement holds a read transaction, and the
+        // journal mode cannot change inside one.
+        Statement check;
+        int step = check.prepare(db, "PRAGMA quick_check");
+        if (step == SQLITE_OK) {
+            step = sqlite3_step(check.get());
+        }
+        if (step != SQLITE_ROW) {
+            return failure(step, error());
+        }
+        const std::string verdict = columnText(check.get(), 0);
+        if (verdict != "ok") {
+            return {Outcome::Damaged, "failed the integrity check: " + verdict};
+        }
     }
     Probe schema = checkSchema();
     if (schema.outcome == Outcome::Empty) {

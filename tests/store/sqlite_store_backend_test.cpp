@@ -178,6 +178,47 @@ TEST_F(SqliteStore, LockedFileFailsTheCommitAtOnceAndALaterCommitWritesIt) {
                   {"hp", "2"}, {"later", "3"}, {"note", "locked out"}}));
 }
 
+// A kill while the very first save was being created leaves an empty file; a
+// save written by a tool may use a rollback journal. Neither is damage.
+TEST_F(SqliteStore, EmptyFileOrRollbackJournalSaveIsTakenOverInWalMode) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::size_t keys;
+    } cases[] = {
+        {"empty file", [](const fs::path& f) { store_test::writeFile(f, ""); }, 0},
+        {"rollback journal",
+         [](const fs::path& f) {
+             Db db(f);
+             ASSERT_EQ(db.exec("PRAGMA journal_mode=DELETE; CREATE TABLE store(key TEXT PRIMARY "
+                               "KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL);"
+                               "INSERT INTO store VALUES('hp', 'int', 9)"),
+                       SQLITE_OK);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / "save.db";
+        c.make(file);
+        {
+            auto store = openStore(file);
+            ASSERT_TRUE(store->openReport().ok) << store->openReport().message;
+            EXPECT_FALSE(store->openReport().movedAside);
+            EXPECT_EQ(store->size(), c.keys);
+            store->setInt("after", 1);
+            ASSERT_TRUE(store->commit());
+            Db db(file);
+            EXPECT_EQ(db.value("PRAGMA journal_mode"), "wal");
+        }
+        auto store = openStore(file);
+        EXPECT_EQ(store->getInt("after"), 1);
+        EXPECT_EQ(store->size(), c.keys + 1);
+    }
+    EXPECT_EQ(m_log.lines.size(), 0u);
+}
+
 TEST_F(SqliteStore, RowsThatDoNotMatchTheirKindAreSkipped) {
     {
         Db db(m_file);

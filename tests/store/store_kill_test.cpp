@@ -144,6 +144,13 @@ TEST(StoreKill, SaveKilledAtRandomMomentsStaysWholeAndKeepsEveryReportedFrame) {
         }
         store_test::Db db(save);
         ASSERT_EQ(db.value("PRAGMA integrity_check"), "ok");
+        if (db.value("SELECT count(*) FROM sqlite_schema WHERE name = 'store'") == "0") {
+            // Killed while the first child was creating the file: the next
+            // open must finish the job.
+            ASSERT_EQ(stored, 0) << "the table vanished";
+            ASSERT_EQ(reported, 0);
+            continue;
+        }
         const auto rows = db.rows("SELECT key, kind, typeof(value), value FROM store ORDER BY key");
         const int frame =
             std::stoi(db.value("SELECT value FROM store WHERE key = 'frame'").value_or("0"));

@@ -1,0 +1,511 @@
+// The save store's hot paths beside their baselines, in one run:
+//   get/set against a plain std::unordered_map of the same keys;
+//   a frame's commit against SQLite autocommitting every set;
+//   the commit time of 100,000 frames on the game thread (tail);
+//   opening a store of 10,000 keys.
+// The files go to a fresh folder under the system temp directory (TMPDIR),
+// which should be on a real disk for the SQLite figures to mean anything.
+#include "engine/log.h"
+#include "engine/store/save_store.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path benchDir() {
+    static const fs::path dir = [] {
+        fs::path d =
+            fs::temp_directory_path() / ("formicary-bench-store-" + std::to_string(getpid()));
+        fs::remove_all(d);
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+fs::path freshFile(const std::string& name) {
+    const fs::path file = benchDir() / name;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        fs::remove(fs::path(file.string() + suffix));
+    }
+    return file;
+}
+
+// Keys shaped like the game's: a few words, 6 to 24 characters.
+const std::vector<std::string>& keys() {
+    static const std::vector<std::string> k = [] {
+        const char* words[] = {"player", "hp",      "food", "colony",    "larvae", "tunnel",
+                               "queen",  "forager", "x",    "best_time", "leaf",   "aphid"};
+        std::vector<std::string> out;
+        for (int i = 0; i < 256; ++i) {
+            out.push_back(std::string(words[i % 12]) + "." + words[(i / 12) % 12] + "." +
+                          std::to_string(i));
+        }
+        return out;
+    }();
+    return k;
+}
+
+std::vector<std::string_view> keyViews() {
+    return {keys().begin(), keys().end()};
+}
+
+// get / set
+
+void fillStore(engine::SaveStore& s, int kind) {
+    for (std::size_t i = 0; i < keys().size(); ++i) {
+        if (kind == 0) {
+            s.setInt(keys()[i], static_cast<int>(i));
+        } else if (kind == 1) {
+            s.setFloat(keys()[i], static_cast<float>(i));
+        } else {
+            s.setText(keys()[i], "worker");
+        }
+    }
+    s.commit();
+}
+
+template <typename T> std::unordered_map<std::string, T> filledMap(T value) {
+    std::unordered_map<std::string, T> m;
+    for (const std::string& k : keys()) {
+        m[k] = value;
+    }
+    return m;
+}
+
+void BM_GetInt_Store(benchmark::State& state) {
+    engine::SaveStore s;
+    fillStore(s, 0);
+    const auto views = keyViews();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.getInt(views[i]));
+        i = (i + 1) % views.size();
+    }
+}
+void BM_GetInt_Map(benchmark::State& state) {
+    const auto m = filledMap<int>(1);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto it = m.find(keys()[i]);
+        benchmark::DoNotOptimize(it == m.end() ? 0 : it->second);
+        i = (i + 1) % keys().size();
+    }
+}
+void BM_GetFloat_Store(benchmark::State& state) {
+    engine::SaveStore s;
+    fillStore(s, 1);
+    const auto views = keyViews();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.getFloat(views[i]));
+        i = (i + 1) % views.size();
+    }
+}
+void BM_GetFloat_Map(benchmark::State& state) {
+    const auto m = filledMap<float>(1.f);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto it = m.find(keys()[i]);
+        benchmark::DoNotOptimize(it == m.end() ? 0.f : it->second);
+        i = (i + 1) % keys().size();
+    }
+}
+void BM_GetText_Store(benchmark::State& state) {
+    engine::SaveStore s;
+    fillStore(s, 2);
+    const auto views = keyViews();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string v = s.getText(views[i]);
+        benchmark::DoNotOptimize(v);
+        i = (i + 1) % views.size();
+    }
+}
+void BM_GetText_Map(benchmark::State& state) {
+    const auto m = filledMap<std::string>("worker");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto it = m.find(keys()[i]);
+        std::string v = it == m.end() ? std::string() : it->second;
+        benchmark::DoNotOptimize(v);
+        i = (i + 1) % keys().size();
+    }
+}
+void BM_SetInt_Store(benchmark::State& state) {
+    engine::SaveStore s;
+    fillStore(s, 0);
+    const auto views = keyViews();
+    std::size_t i = 0;
+    int n = 0;
+    for (auto _ : state) {
+        s.setInt(views[i], ++n);
+        i = (i + 1) % views.size();
+    }
+    benchmark::DoNotOptimize(s.size());
+}
+void BM_SetInt_Map(benchmark::State& state) {
+    auto m = filledMap<int>(1);
+    std::size_t i = 0;
+    int n = 0;
+    for (auto _ : state) {
+        m[keys()[i]] = ++n;
+        i = (i + 1) % keys().size();
+    }
+    benchmark::DoNotOptimize(m.size());
+}
+void BM_SetFloat_Store(benchmark::State& state) {
+    engine::SaveStore s;
+    fillStore(s, 1);
+    const auto views = keyViews();
+    std::size_t i = 0;
+    float n = 0.f;
+    for (auto _ : state) {
+        s.setFloat(views[i], n += 1.f);
+        i = (i + 1) % views.size();
+    }
+    benchmark::DoNotOptimize(s.size());
+}
+void BM_SetFloat_Map(benchmark::State& state) {
+    auto m = filledMap<float>(1.f);
+    std::size_t i = 0;
+    float n = 0.f;
+    for (auto _ : state) {
+        m[keys()[i]] = (n += 1.f);
+        i = (i + 1) % keys().size();
+    }
+    benchmark::DoNotOptimize(m.size());
+}
+void BM_SetText_Store(benchmark::State& state) {
+    engine::SaveStore s;
+    fillStore(s, 2);
+    const auto views = keyViews();
+    const std::string_view texts[] = {"worker", "soldier"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        s.setText(views[i], texts[i & 1]);
+        i = (i + 1) % views.size();
+    }
+    benchmark::DoNotOptimize(s.size());
+}
+void BM_SetText_Map(benchmark::State& state) {
+    auto m = filledMap<std::string>("worker");
+    const std::string_view texts[] = {"worker", "soldier"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        m[keys()[i]] = texts[i & 1];
+        i = (i + 1) % keys().size();
+    }
+    benchmark::DoNotOptimize(m.size());
+}
+
+// SQLite
+
+constexpr int kKeysPerFrame = 5;
+
+void setFrame(engine::SaveStore& s, int n) {
+    static const char* frameKeys[kKeysPerFrame] = {"player.x", "player.z", "player.hp",
+                                                   "colony.food", "clock.seconds"};
+    for (int k = 0; k < kKeysPerFrame; ++k) {
+        s.setInt(frameKeys[k], n + k);
+    }
+}
+
+void BM_FrameCommit_Sqlite(benchmark::State& state) {
+    engine::SaveStore s(std::make_unique<engine::SqliteStoreBackend>(freshFile("frames.db")));
+    int n = 0;
+    int held = 0;
+    for (auto _ : state) {
+        setFrame(s, ++n);
+        // A frame held back while the log starts over is retried at once, so
+        // the time per frame includes that housekeeping.
+        while (!s.commit()) {
+            ++held;
+        }
+    }
+    state.counters["held_back_tries"] = held;
+    state.SetItemsProcessed(state.iterations() * kKeysPerFrame);
+}
+
+// The naive design: one implicit transaction per set. Once with SQLite's
+// defaults (rollback journal, synchronous=FULL), once in WAL/NORMAL.
+void autocommitPerSet(benchmark::State& state, const char* name, const char* setup) {
+    sqlite3* db = nullptr;
+    sqlite3_open(freshFile(name).c_str(), &db);
+    sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value "
+                 "NOT NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO store(key, kind, value) VALUES(?1, 'int', ?2) ON "
+                       "CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                       -1, &upsert, nullptr);
+    const auto views = keyViews();
+    int n = 0;
+    for (auto _ : state) {
+        const std::string_view key = views[static_cast<std::size_t>(n) % kKeysPerFrame];
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, ++n);
+        if (sqlite3_step(upsert) != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_reset(upsert);
+    }
+    state.SetItemsProcessed(state.iterations());
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+}
+void BM_AutocommitPerSet_SqliteDefaults(benchmark::State& state) {
+    autocommitPerSet(state, "naive.db", "");
+}
+void BM_AutocommitPerSet_SqliteWal(benchmark::State& state) {
+    autocommitPerSet(state, "naive-wal.db", "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+}
+
+BENCHMARK(BM_GetInt_Store);
+BENCHMARK(BM_GetInt_Map);
+BENCHMARK(BM_GetFloat_Store);
+BENCHMARK(BM_GetFloat_Map);
+BENCHMARK(BM_GetText_Store);
+BENCHMARK(BM_GetText_Map);
+BENCHMARK(BM_SetInt_Store);
+BENCHMARK(BM_SetInt_Map);
+BENCHMARK(BM_SetFloat_Store);
+BENCHMARK(BM_SetFloat_Map);
+BENCHMARK(BM_SetText_Store);
+BENCHMARK(BM_SetText_Map);
+BENCHMARK(BM_FrameCommit_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutocommitPerSet_SqliteDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_AutocommitPerSet_SqliteWal)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            const double toNs = run.time_unit == benchmark::kMicrosecond   ? 1e3
+                                : run.time_unit == benchmark::kMillisecond ? 1e6
+                                : run.time_unit == benchmark::kSecond      ? 1e9
+                                                                           : 1.0;
+            ns[run.benchmark_name()] = run.GetAdjustedRealTime() * toNs;
+        }
+    }
+    std::map<std::string, double> ns;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    std::sort(v.begin(), v.end());
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    return v[i];
+}
+
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct FrameRun {
+    std::vector<double> saved; // each commit() that reached the file, microseconds
+    int heldTries = 0;         // commit() calls held back while the log started over
+    int heldSpells = 0;        // runs of those: the rounds that closed the gate on us
+    double heldMs = 0.0;       // time from the first held call of a spell to its end
+    double totalMs = 0.0;
+    std::uintmax_t largestLog = 0;
+};
+
+// Commits frames back to back until `frames` of them reached the file, timing
+// each commit() on this thread. A held-back frame is retried at once (a game
+// would carry it into its next frame).
+FrameRun commitFrames(const fs::path& file, int frames) {
+    FrameRun run;
+    run.saved.reserve(static_cast<std::size_t>(frames));
+    engine::SaveStore s(std::make_unique<engine::SqliteStoreBackend>(file));
+    const fs::path wal = file.string() + "-wal";
+    const auto begin = Clock::now();
+    for (int n = 1; n <= frames; ++n) {
+        setFrame(s, n);
+        Clock::time_point heldSince{};
+        for (;;) {
+            const auto start = Clock::now();
+            const bool ok = s.commit();
+            const auto end = Clock::now();
+            if (ok) {
+                run.saved.push_back(micros(end - start));
+                if (heldSince != Clock::time_point{}) {
+                    run.heldMs += micros(start - heldSince) / 1000.0;
+                }
+                break;
+            }
+            if (heldSince == Clock::time_point{}) {
+                heldSince = start;
+                ++run.heldSpells;
+            }
+            ++run.heldTries;
+        }
+        if (n % 1000 == 0) {
+            std::error_code ec;
+            run.largestLog = std::max(run.largestLog, fs::file_size(wal, ec));
+        }
+    }
+    run.totalMs = micros(Clock::now() - begin) / 1000.0;
+    return run;
+}
+
+// Frames at a steady pace, each padded to `frameMicros` by spinning: how many
+// commits a round of housekeeping holds back when the game leaves gaps.
+struct PacedRun {
+    std::vector<double> commits; // microseconds, every commit() call
+    int held = 0;
+};
+
+PacedRun commitPaced(const fs::path& file, int frames, int frameMicros) {
+    PacedRun run;
+    engine::SaveStore s(std::make_unique<engine::SqliteStoreBackend>(file));
+    for (int n = 1; n <= frames; ++n) {
+        const auto frameStart = Clock::now();
+        setFrame(s, n);
+        const auto start = Clock::now();
+        run.held += s.commit() ? 0 : 1;
+        run.commits.push_back(micros(Clock::now() - start));
+        while (Clock::now() - frameStart < std::chrono::microseconds(frameMicros)) {
+        }
+    }
+    return run;
+}
+
+std::vector<double> timeOpens(const fs::path& file, int opens, std::size_t expectKeys) {
+    std::vector<double> ms;
+    for (int i = 0; i < opens; ++i) {
+        const auto start = Clock::now();
+        auto s =
+            std::make_unique<engine::SaveStore>(std::make_unique<engine::SqliteStoreBackend>(file));
+        ms.push_back(micros(Clock::now() - start) / 1000.0);
+        if (!s->openReport().ok || s->size() != expectKeys) {
+            std::fprintf(stderr, "open of %s went wrong: %s, %zu keys\n", file.c_str(),
+                         s->openReport().message.c_str(), s->size());
+        }
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    engine::MemoryLogSink logLines;
+    engine::ScopedLogSink scopedLog(logLines);
+
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& ns = reporter.ns;
+
+    std::printf("\nmeasuring commit times and opening...\n");
+    const FrameRun median = commitFrames(freshFile("median.db"), 5000);
+    const FrameRun tail = commitFrames(freshFile("tail.db"), 100000);
+    const PacedRun paced = commitPaced(freshFile("paced.db"), 10000, 1000);
+
+    const fs::path big = freshFile("big.db");
+    {
+        engine::SaveStore s(std::make_unique<engine::SqliteStoreBackend>(big));
+        for (int i = 0; i < 10000; ++i) {
+            const std::string key = "colony.chamber." + std::to_string(i);
+            if (i % 3 == 0) {
+                s.setInt(key, i);
+            } else if (i % 3 == 1) {
+                s.setFloat(key, static_cast<float>(i) * 0.25f);
+            } else {
+                s.setText(key, "stored text " + std::to_string(i));
+            }
+        }
+        s.commit();
+        s.quiet();
+    }
+    const std::vector<double> opens = timeOpens(big, 15, 10000);
+
+    auto ratio = [&](const char* what, const std::string& a, const std::string& b, double target) {
+        if (!ns.count(a) || !ns.count(b)) {
+            std::printf("ratio %-28s (not run)\n", what);
+            return;
+        }
+        std::printf("ratio %-28s %5.2f  (%.1f ns vs %.1f ns; target <= %.1f)\n", what,
+                    ns[a] / ns[b], ns[a], ns[b], target);
+    };
+    std::printf("\n== save store figures ==\n");
+    ratio("getInt store/map:", "BM_GetInt_Store", "BM_GetInt_Map", 1.5);
+    ratio("getFloat store/map:", "BM_GetFloat_Store", "BM_GetFloat_Map", 1.5);
+    ratio("getText store/map:", "BM_GetText_Store", "BM_GetText_Map", 1.5);
+    ratio("setInt store/map:", "BM_SetInt_Store", "BM_SetInt_Map", 2.0);
+    ratio("setFloat store/map:", "BM_SetFloat_Store", "BM_SetFloat_Map", 2.0);
+    ratio("setText store/map:", "BM_SetText_Store", "BM_SetText_Map", 2.0);
+
+    const double frameMedian = percentile(median.saved, 0.5);
+    std::printf("frame commit, %d keys, median:      %7.1f us  (target <= 50 us; %zu frames)\n",
+                kKeysPerFrame, frameMedian, median.saved.size());
+    const double perKeyFrame = frameMedian / kKeysPerFrame;
+    for (const auto& [name, label] :
+         {std::pair<std::string, const char*>{"BM_AutocommitPerSet_SqliteDefaults",
+                                              "autocommit, SQLite defaults"},
+          {"BM_AutocommitPerSet_SqliteWal", "autocommit, WAL/NORMAL"}}) {
+        auto found = ns.lower_bound(name); // names may carry a /min_time suffix
+        if (found != ns.end() && found->first.rfind(name, 0) == 0) {
+            const double perSet = found->second / 1000.0;
+            std::printf("per changed key: frame %.2f us vs %s %.2f us: %.1fx faster%s\n",
+                        perKeyFrame, label, perSet, perSet / perKeyFrame,
+                        name == "BM_AutocommitPerSet_SqliteDefaults" ? " (target >= 20x)" : "");
+        }
+    }
+    std::printf("100,000 committed frames, commit() on the game thread: p50 %.1f us, p99 %.1f "
+                "us, p99.9 %.1f us (target < 1000 us), max %.1f us\n",
+                percentile(tail.saved, 0.5), percentile(tail.saved, 0.99),
+                percentile(tail.saved, 0.999), percentile(tail.saved, 1.0));
+    std::printf("  the log started over %d times with a frame waiting: %.1f ms of %.0f ms held "
+                "back (%.1f%%, %.2f ms a time); %d held-back calls, each returning at once\n",
+                tail.heldSpells, tail.heldMs, tail.totalMs, 100.0 * tail.heldMs / tail.totalMs,
+                tail.heldSpells ? tail.heldMs / tail.heldSpells : 0.0, tail.heldTries);
+    std::printf("  largest log seen: %.1f MB\n", static_cast<double>(tail.largestLog) / 1e6);
+    std::printf("10,000 frames paced at 1 ms: commit() p50 %.1f us, p99.9 %.1f us, max %.1f us; "
+                "%d frames held back to the next one\n",
+                percentile(paced.commits, 0.5), percentile(paced.commits, 0.999),
+                percentile(paced.commits, 1.0), paced.held);
+    std::printf("open a store of 10,000 keys: median %.2f ms, max %.2f ms  (target <= 20 ms; %zu "
+                "opens)\n",
+                percentile(opens, 0.5), percentile(opens, 1.0), opens.size());
+    int errors = 0;
+    for (const auto& line : logLines.lines) {
+        errors += line.level == engine::LogLevel::Error ? 1 : 0;
+    }
+    std::printf("log: %zu lines, %d errors\n", logLines.lines.size(), errors);
+
+    std::error_code ec;
+    fs::remove_all(benchDir(), ec);
+    benchmark::Shutdown();
+    return 0;
+}
