@@ -67,148 +67,73 @@ std::vector<std::string_view> keyViews() {
 
 // get / set
 
-void fillStore(engine::SaveStore& s, int kind) {
+// One kind of value: how the store and the plain map read and write it, and
+// the two values the set benchmarks alternate between.
+struct IntKind {
+    using Value = int;
+    static Value get(const engine::SaveStore& s, std::string_view k) { return s.getInt(k); }
+    static void set(engine::SaveStore& s, std::string_view k, Value v) { s.setInt(k, v); }
+    static Value value(std::size_t i) { return static_cast<int>(i); }
+};
+struct FloatKind {
+    using Value = float;
+    static Value get(const engine::SaveStore& s, std::string_view k) { return s.getFloat(k); }
+    static void set(engine::SaveStore& s, std::string_view k, Value v) { s.setFloat(k, v); }
+    static Value value(std::size_t i) { return static_cast<float>(i) * 0.5f; }
+};
+struct TextKind {
+    using Value = std::string; // a copy out of either map, as a script gets
+    static Value get(const engine::SaveStore& s, std::string_view k) { return s.getText(k); }
+    static void set(engine::SaveStore& s, std::string_view k, const Value& v) { s.setText(k, v); }
+    static Value value(std::size_t i) { return i % 2 == 0 ? "worker" : "soldier"; }
+};
+
+template <typename Kind> void BM_Get_Store(benchmark::State& state) {
+    engine::SaveStore s; // memory backend: only the map is measured
+    const auto views = keyViews();
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        Kind::set(s, views[i], Kind::value(i));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto v = Kind::get(s, views[i]);
+        benchmark::DoNotOptimize(v);
+        i = (i + 1) % views.size();
+    }
+}
+
+template <typename Kind> void BM_Get_Map(benchmark::State& state) {
+    std::unordered_map<std::string, typename Kind::Value> m;
     for (std::size_t i = 0; i < keys().size(); ++i) {
-        if (kind == 0) {
-            s.setInt(keys()[i], static_cast<int>(i));
-        } else if (kind == 1) {
-            s.setFloat(keys()[i], static_cast<float>(i));
-        } else {
-            s.setText(keys()[i], "worker");
-        }
+        m[keys()[i]] = Kind::value(i);
     }
-    s.commit();
-}
-
-template <typename T> std::unordered_map<std::string, T> filledMap(T value) {
-    std::unordered_map<std::string, T> m;
-    for (const std::string& k : keys()) {
-        m[k] = value;
-    }
-    return m;
-}
-
-void BM_GetInt_Store(benchmark::State& state) {
-    engine::SaveStore s;
-    fillStore(s, 0);
-    const auto views = keyViews();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.getInt(views[i]));
-        i = (i + 1) % views.size();
-    }
-}
-void BM_GetInt_Map(benchmark::State& state) {
-    const auto m = filledMap<int>(1);
     std::size_t i = 0;
     for (auto _ : state) {
         auto it = m.find(keys()[i]);
-        benchmark::DoNotOptimize(it == m.end() ? 0 : it->second);
-        i = (i + 1) % keys().size();
-    }
-}
-void BM_GetFloat_Store(benchmark::State& state) {
-    engine::SaveStore s;
-    fillStore(s, 1);
-    const auto views = keyViews();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.getFloat(views[i]));
-        i = (i + 1) % views.size();
-    }
-}
-void BM_GetFloat_Map(benchmark::State& state) {
-    const auto m = filledMap<float>(1.f);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        auto it = m.find(keys()[i]);
-        benchmark::DoNotOptimize(it == m.end() ? 0.f : it->second);
-        i = (i + 1) % keys().size();
-    }
-}
-void BM_GetText_Store(benchmark::State& state) {
-    engine::SaveStore s;
-    fillStore(s, 2);
-    const auto views = keyViews();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::string v = s.getText(views[i]);
-        benchmark::DoNotOptimize(v);
-        i = (i + 1) % views.size();
-    }
-}
-void BM_GetText_Map(benchmark::State& state) {
-    const auto m = filledMap<std::string>("worker");
-    std::size_t i = 0;
-    for (auto _ : state) {
-        auto it = m.find(keys()[i]);
-        std::string v = it == m.end() ? std::string() : it->second;
+        auto v = it == m.end() ? typename Kind::Value{} : it->second;
         benchmark::DoNotOptimize(v);
         i = (i + 1) % keys().size();
     }
 }
-void BM_SetInt_Store(benchmark::State& state) {
+
+template <typename Kind> void BM_Set_Store(benchmark::State& state) {
     engine::SaveStore s;
-    fillStore(s, 0);
     const auto views = keyViews();
+    const typename Kind::Value values[] = {Kind::value(0), Kind::value(1)};
     std::size_t i = 0;
-    int n = 0;
     for (auto _ : state) {
-        s.setInt(views[i], ++n);
+        Kind::set(s, views[i], values[i & 1]);
         i = (i + 1) % views.size();
     }
     benchmark::DoNotOptimize(s.size());
 }
-void BM_SetInt_Map(benchmark::State& state) {
-    auto m = filledMap<int>(1);
-    std::size_t i = 0;
-    int n = 0;
-    for (auto _ : state) {
-        m[keys()[i]] = ++n;
-        i = (i + 1) % keys().size();
-    }
-    benchmark::DoNotOptimize(m.size());
-}
-void BM_SetFloat_Store(benchmark::State& state) {
-    engine::SaveStore s;
-    fillStore(s, 1);
-    const auto views = keyViews();
-    std::size_t i = 0;
-    float n = 0.f;
-    for (auto _ : state) {
-        s.setFloat(views[i], n += 1.f);
-        i = (i + 1) % views.size();
-    }
-    benchmark::DoNotOptimize(s.size());
-}
-void BM_SetFloat_Map(benchmark::State& state) {
-    auto m = filledMap<float>(1.f);
-    std::size_t i = 0;
-    float n = 0.f;
-    for (auto _ : state) {
-        m[keys()[i]] = (n += 1.f);
-        i = (i + 1) % keys().size();
-    }
-    benchmark::DoNotOptimize(m.size());
-}
-void BM_SetText_Store(benchmark::State& state) {
-    engine::SaveStore s;
-    fillStore(s, 2);
-    const auto views = keyViews();
-    const std::string_view texts[] = {"worker", "soldier"};
+
+template <typename Kind> void BM_Set_Map(benchmark::State& state) {
+    std::unordered_map<std::string, typename Kind::Value> m;
+    const typename Kind::Value values[] = {Kind::value(0), Kind::value(1)};
     std::size_t i = 0;
     for (auto _ : state) {
-        s.setText(views[i], texts[i & 1]);
-        i = (i + 1) % views.size();
-    }
-    benchmark::DoNotOptimize(s.size());
-}
-void BM_SetText_Map(benchmark::State& state) {
-    auto m = filledMap<std::string>("worker");
-    const std::string_view texts[] = {"worker", "soldier"};
-    std::size_t i = 0;
-    for (auto _ : state) {
-        m[keys()[i]] = texts[i & 1];
+        m[keys()[i]] = values[i & 1];
         i = (i + 1) % keys().size();
     }
     benchmark::DoNotOptimize(m.size());
@@ -280,18 +205,18 @@ void BM_AutocommitPerSet_SqliteWal(benchmark::State& state) {
     autocommitPerSet(state, "naive-wal.db", "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
 }
 
-BENCHMARK(BM_GetInt_Store);
-BENCHMARK(BM_GetInt_Map);
-BENCHMARK(BM_GetFloat_Store);
-BENCHMARK(BM_GetFloat_Map);
-BENCHMARK(BM_GetText_Store);
-BENCHMARK(BM_GetText_Map);
-BENCHMARK(BM_SetInt_Store);
-BENCHMARK(BM_SetInt_Map);
-BENCHMARK(BM_SetFloat_Store);
-BENCHMARK(BM_SetFloat_Map);
-BENCHMARK(BM_SetText_Store);
-BENCHMARK(BM_SetText_Map);
+BENCHMARK_TEMPLATE(BM_Get_Store, IntKind);
+BENCHMARK_TEMPLATE(BM_Get_Map, IntKind);
+BENCHMARK_TEMPLATE(BM_Get_Store, FloatKind);
+BENCHMARK_TEMPLATE(BM_Get_Map, FloatKind);
+BENCHMARK_TEMPLATE(BM_Get_Store, TextKind);
+BENCHMARK_TEMPLATE(BM_Get_Map, TextKind);
+BENCHMARK_TEMPLATE(BM_Set_Store, IntKind);
+BENCHMARK_TEMPLATE(BM_Set_Map, IntKind);
+BENCHMARK_TEMPLATE(BM_Set_Store, FloatKind);
+BENCHMARK_TEMPLATE(BM_Set_Map, FloatKind);
+BENCHMARK_TEMPLATE(BM_Set_Store, TextKind);
+BENCHMARK_TEMPLATE(BM_Set_Map, TextKind);
 BENCHMARK(BM_FrameCommit_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutocommitPerSet_SqliteDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AutocommitPerSet_SqliteWal)->Unit(benchmark::kMicrosecond);
@@ -459,12 +384,15 @@ int main(int argc, char** argv) {
                     ns[a] / ns[b], ns[a], ns[b], target);
     };
     std::printf("\n== save store figures ==\n");
-    ratio("getInt store/map:", "BM_GetInt_Store", "BM_GetInt_Map", 1.5);
-    ratio("getFloat store/map:", "BM_GetFloat_Store", "BM_GetFloat_Map", 1.5);
-    ratio("getText store/map:", "BM_GetText_Store", "BM_GetText_Map", 1.5);
-    ratio("setInt store/map:", "BM_SetInt_Store", "BM_SetInt_Map", 2.0);
-    ratio("setFloat store/map:", "BM_SetFloat_Store", "BM_SetFloat_Map", 2.0);
-    ratio("setText store/map:", "BM_SetText_Store", "BM_SetText_Map", 2.0);
+    for (const char* op : {"Get", "Set"}) {
+        for (const char* kind : {"Int", "Float", "Text"}) {
+            std::string what = std::string(op) + kind + " store/map:";
+            what[0] = static_cast<char>(what[0] - 'A' + 'a');
+            const std::string store = "BM_" + std::string(op) + "_Store<" + kind + "Kind>";
+            const std::string map = "BM_" + std::string(op) + "_Map<" + kind + "Kind>";
+            ratio(what.c_str(), store, map, op[0] == 'G' ? 1.5 : 2.0);
+        }
+    }
 
     const double frameMedian = percentile(median.saved, 0.5);
     std::printf("frame commit, %d keys, median:      %7.1f us  (target <= 50 us; %zu frames)\n",
