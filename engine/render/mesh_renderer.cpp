@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/render/camera.h"
+
 #include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
 
