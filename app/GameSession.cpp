@@ -1,0 +1,213 @@
+#include "app/GameSession.h"
+
+#include "core/GameScripts.h"
+#include "engine/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/services/analytics.h"
+#include "engine/services/browser.h"
+#include "engine/store/save_store.h"
+#include "engine/store/sqlite_store_backend.h"
+#include "engine/text/text.h"
+#include "engine/ui/ui_components.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+
+namespace fs = std::filesystem;
+
+struct GameSession::Parts {
+    fs::path saveDir;
+    fs::path dataDir;
+    std::unique_ptr<engine::SaveStore> store;
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<engine::JsonLinesAnalytics> analytics;
+    engine::SystemBrowser browser;
+    std::vector<std::unique_ptr<engine::FrameSystem>> systems;
+    std::uint64_t seed = 1;
+};
+
+namespace {
+
+bool loadSettings(const fs::path& file, engine::Runtime& rt, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read " + file.string();
+        return false;
+    }
+    try {
+        const nlohmann::json j = nlohmann::json::parse(in);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it->is_string()) {
+                rt.settings[it.key()] = it->get<std::string>();
+            } else if (it->is_number() || it->is_boolean()) {
+                rt.settings[it.key()] = it->dump();
+            }
+        }
+    } catch (const nlohmann::json::exception& e) {
+        error = file.filename().string() + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+void registerComponents() {
+    static bool done = false;
+    if (!done) {
+        engine::registerUiComponents(engine::ComponentRegistry::global());
+        engine::registerRenderComponents(engine::ComponentRegistry::global());
+        registerGameScripts(engine::ComponentRegistry::global());
+        done = true;
+    }
+}
+
+} // namespace
+
+fs::path defaultDataDir() {
+#ifdef FORMICARY_DATA_DIR
+    return fs::path(FORMICARY_DATA_DIR);
+#else
+    return fs::path("data");
+#endif
+}
+
+std::optional<fs::path> resolveSaveDir(const Options& options, std::string& error) {
+    if (options.saveDir) {
+        return fs::path(*options.saveDir);
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return fs::path(xdg) / "formicary";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return fs::path(home) / ".local" / "share" / "formicary";
+    }
+    error = "no save folder: set HOME or XDG_DATA_HOME, or pass --save-dir";
+    return std::nullopt;
+}
+
+GameSession::GameSession() : m_parts(std::make_unique<Parts>()) {}
+
+GameSession::~GameSession() {
+    // Systems may hold on to the runtime; they go first.
+    if (m_parts->runtime) {
+        m_parts->systems.clear();
+    }
+}
+
+std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostream& err,
+                                               int& exitCode) {
+    exitCode = 1;
+    const std::string culture =
+        options.culture ? *options.culture : engine::text::cultureFromEnvironment();
+    if (!engine::text::setCulture(culture)) {
+        err << "formicary: unknown culture '" << culture << "'\n";
+        exitCode = 2;
+        return nullptr;
+    }
+
+    std::string error;
+    const std::optional<fs::path> saveDir = resolveSaveDir(options, error);
+    if (!saveDir) {
+        err << "formicary: " << error << "\n";
+        return nullptr;
+    }
+    std::error_code ec;
+    fs::create_directories(*saveDir, ec);
+    if (ec || !fs::is_directory(*saveDir)) {
+        err << "formicary: cannot create the save folder " << saveDir->string() << ": "
+            << (ec ? ec.message() : "not a folder") << "\n";
+        return nullptr;
+    }
+
+    const fs::path dataDir = options.dataDir ? fs::path(*options.dataDir) : defaultDataDir();
+    registerComponents();
+    auto boot = engine::SceneDocument::load(dataDir / "scenes" / "boot.json", error);
+    auto scene1 =
+        boot ? engine::SceneDocument::load(dataDir / "scenes" / "scene1.json", error) : nullptr;
+    if (!boot || !scene1) {
+        err << "formicary: bad game data: " << error << "\n";
+        return nullptr;
+    }
+
+    std::unique_ptr<GameSession> session(new GameSession());
+    Parts& p = *session->m_parts;
+    p.saveDir = *saveDir;
+    p.dataDir = dataDir;
+    p.seed = options.seed;
+    p.store = std::make_unique<engine::SaveStore>(
+        std::make_unique<engine::SqliteStoreBackend>(*saveDir / "save.db"));
+    const engine::StoreOpenReport& report = p.store->openReport();
+    if (!report.ok) {
+        err << "formicary: cannot keep a save in " << saveDir->string() << ": " << report.message
+            << "\n";
+        return nullptr;
+    }
+    if (report.movedAside) {
+        err << "formicary: " << report.message << "\n";
+    }
+
+    p.runtime = std::make_unique<engine::Runtime>();
+    engine::Runtime& rt = *p.runtime;
+    rt.random.seed(options.seed);
+    rt.setStore(p.store.get());
+    if (!loadSettings(dataDir / "settings.json", rt, error)) {
+        err << "formicary: bad settings: " << error << "\n";
+        return nullptr;
+    }
+    p.analytics =
+        std::make_unique<engine::JsonLinesAnalytics>(*saveDir / "events.jsonl", rt.clock());
+    rt.services.analytics = p.analytics.get();
+    rt.services.browser = &p.browser;
+    rt.scene.registerScene(0, engine::sceneBuilder(boot));
+    rt.scene.registerScene(1, engine::sceneBuilder(scene1));
+    exitCode = 0;
+    return session;
+}
+
+engine::Runtime& GameSession::runtime() {
+    return *m_parts->runtime;
+}
+engine::SaveStore& GameSession::store() {
+    return *m_parts->store;
+}
+const fs::path& GameSession::saveDir() const {
+    return m_parts->saveDir;
+}
+const fs::path& GameSession::dataDir() const {
+    return m_parts->dataDir;
+}
+
+void GameSession::addSystem(std::unique_ptr<engine::FrameSystem> system) {
+    m_parts->runtime->addSystem(system.get());
+    m_parts->systems.push_back(std::move(system));
+}
+
+void GameSession::boot() {
+    m_parts->runtime->boot(0);
+}
+void GameSession::frame(float dt) {
+    m_parts->runtime->frame(dt);
+}
+void GameSession::setPaused(bool paused) {
+    m_parts->runtime->setPaused(paused);
+}
+void GameSession::quit() {
+    m_parts->runtime->quit();
+}
+
+std::string GameSession::summary(long long frames, double wallSeconds) const {
+    const engine::Runtime& rt = *m_parts->runtime;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "formicary: %lld frames (%.2f s of game time) in %.3f s, scene %d, %zu objects, "
+                  "%zu stored keys, culture %s, seed %llu",
+                  frames, rt.time.time, wallSeconds, rt.scene.currentSceneIndex(),
+                  rt.scene.objectCount(), m_parts->store->size(), engine::text::culture().c_str(),
+                  static_cast<unsigned long long>(m_parts->seed));
+    return line;
+}
