@@ -134,5 +134,8 @@ Scene& scene() {
 const Clock& clock() {
     return runtime().clock();
 }
+Input& input() {
+    return runtime().input;
+}
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // at a time (the game, or a test fixture); scripts reach it through the free
 // functions below.
 #include "engine/clock.h"
+#include "engine/input/input.h"
 #include "engine/random.h"
 #include "engine/scene/scene.h"
 #include "engine/time.h"
@@ -47,6 +48,7 @@ public:
 
     Time time;
     Random random;
+    Input input; // advanced at the start of each frame; outlives the scene
     Scene scene;
     Services services;
     std::map<std::string, std::string> settings; // data/settings.json, flattened
@@ -90,5 +92,6 @@ Time& time();
 Random& random();
 Scene& scene();
 const Clock& clock();
+Input& input();
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/slider.h"
 
+#include "engine/scene/game_object.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +23,7 @@ void Slider::setRange(float min, float max) {
     m_min = min;
     m_max = max;
     setValue(m_value);
+    updateVisuals(); // the same value may sit elsewhere in a new range
 }
 
 void Slider::setValue(float value) {
@@ -29,6 +32,8 @@ void Slider::setValue(float value) {
         return;
     }
     m_value = v;
+    updateVisuals();
+    invokeAll(onChange);
     if (onValueChanged) {
         onValueChanged(v);
     }
@@ -36,11 +41,60 @@ void Slider::setValue(float value) {
 
 void Slider::setValueWithoutNotify(float value) {
     m_value = clampToRange(value);
+    updateVisuals();
 }
 
 void Slider::setWholeNumbers(bool whole) {
     m_wholeNumbers = whole;
     setValue(m_value);
+}
+
+void Slider::setValueFromScreenPoint(glm::vec2 screen) {
+    const RectTransform* r = gameObject().getComponent<RectTransform>();
+    glm::vec2 local;
+    if (!r || !r->screenToLocal(screen, nullptr, local)) {
+        return;
+    }
+    const Rect box = r->rect();
+    const bool vertical = direction == BottomToTop || direction == TopToBottom;
+    const int axis = vertical ? 1 : 0;
+    const float length = box.size()[axis];
+    if (length <= 0.f) {
+        return;
+    }
+    float t = std::clamp((local[axis] - box.min[axis]) / length, 0.f, 1.f);
+    if (direction == RightToLeft || direction == TopToBottom) {
+        t = 1.f - t;
+    }
+    setValue(m_min + (m_max - m_min) * t);
+}
+
+void Slider::onPointerDown(const PointerEvent& event) {
+    if (isPrimaryPointer(event.pointerId)) {
+        setValueFromScreenPoint(event.position);
+    }
+}
+
+void Slider::onDrag(const PointerEvent& event) {
+    if (isPrimaryPointer(event.pointerId)) {
+        setValueFromScreenPoint(event.position);
+    }
+}
+
+void Slider::updateVisuals() {
+    const float t = std::clamp(normalizedValue(), 0.f, 1.f);
+    const bool vertical = direction == BottomToTop || direction == TopToBottom;
+    const bool reversed = direction == RightToLeft || direction == TopToBottom;
+    const int axis = vertical ? 1 : 0;
+    if (RectTransform* f = fill.get()) {
+        f->anchorMin[axis] = reversed ? 1.f - t : 0.f;
+        f->anchorMax[axis] = reversed ? 1.f : t;
+    }
+    if (RectTransform* h = handle.get()) {
+        const float at = reversed ? 1.f - t : t;
+        h->anchorMin[axis] = at;
+        h->anchorMax[axis] = at;
+    }
 }
 
 void Slider::fields(FieldVisitor& v) {
@@ -50,6 +104,10 @@ void Slider::fields(FieldVisitor& v) {
     float value = m_value;
     v.field("value", value);
     m_value = clampToRange(value);
+    v.field("direction", direction);
+    v.field("fill", fill);
+    v.field("handle", handle);
+    v.field("onChange", onChange);
 }
 
 } // namespace engine

@@ -14,12 +14,15 @@ public:
     float fontSize = 36.f; // pixels at the 1920x1080 reference resolution
     glm::vec4 color{1.f};  // rgba 0..1
     int alignment = 0;     // 0 left, 1 centre, 2 right
+    // Labels let presses through to what lies under them unless asked.
+    bool raycastTarget = false;
 
     void fields(FieldVisitor& v) override {
         v.field("text", text);
         v.field("fontSize", fontSize);
         v.field("color", color);
         v.field("alignment", alignment);
+        v.field("raycastTarget", raycastTarget);
     }
 };
 
