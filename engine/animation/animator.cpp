@@ -1,0 +1,837 @@
+#include "engine/animation/animator.h"
+
+#include "engine/log.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// A looping state shorter than this would spin through thousands of passes
+// in one frame; such data is a mistake, not an animation.
+constexpr float kMinLoopLength = 1e-3f;
+// Passes of a loop whose events one step fires at most; only a very fast
+// speed on a very short loop reaches it.
+constexpr long long kMaxPassesPerStep = 1000;
+
+enum class ParamType { Float, Int, Bool, Trigger };
+
+const char* typeName(ParamType t) {
+    switch (t) {
+    case ParamType::Float:
+        return "float";
+    case ParamType::Int:
+        return "int";
+    case ParamType::Bool:
+        return "bool";
+    case ParamType::Trigger:
+        return "trigger";
+    }
+    return "?";
+}
+
+enum class Mode { Greater, Less, Equals, NotEquals, True, False, Trigger, Never };
+
+struct Pose {
+    glm::vec3 position{0.f};
+    glm::vec3 euler{0.f};
+};
+
+Pose mix(const Pose& a, const Pose& b, float w) {
+    return {glm::mix(a.position, b.position, w), glm::mix(a.euler, b.euler, w)};
+}
+
+glm::vec3 sample(const std::vector<AnimationKey>& keys, float t) {
+    if (keys.empty()) {
+        return glm::vec3(0.f);
+    }
+    if (t <= keys.front().time) {
+        return keys.front().value;
+    }
+    if (t >= keys.back().time) {
+        return keys.back().value;
+    }
+    auto hi = std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float x, const AnimationKey& k) { return x < k.time; });
+    auto lo = hi - 1;
+    const float span = hi->time - lo->time;
+    const float w = span > 0.f ? (t - lo->time) / span : 1.f;
+    return glm::mix(lo->value, hi->value, w);
+}
+
+// t: time within the pass (keys); unwrapped: time since entering (the bob,
+// so that it runs on smoothly across loops).
+Pose motionPose(const AnimationMotion& m, float t, double unwrapped) {
+    Pose p{sample(m.positionKeys, t), sample(m.rotationKeys, t)};
+    if (m.bobFrequency != 0.f) {
+        const double phase = 2.0 * glm::pi<double>() * m.bobFrequency * unwrapped;
+        const float s = static_cast<float>(std::sin(phase));
+        p.position += m.bobAmplitude * s;
+        p.euler += m.bobRotation * s;
+    }
+    return p;
+}
+
+bool movesPosition(const AnimationMotion& m) {
+    return !m.positionKeys.empty() || (m.bobFrequency != 0.f && m.bobAmplitude != glm::vec3(0.f));
+}
+bool movesRotation(const AnimationMotion& m) {
+    return !m.rotationKeys.empty() || (m.bobFrequency != 0.f && m.bobRotation != glm::vec3(0.f));
+}
+
+void sortKeys(AnimationMotion& m) {
+    auto byTime = [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; };
+    std::stable_sort(m.positionKeys.begin(), m.positionKeys.end(), byTime);
+    std::stable_sort(m.rotationKeys.begin(), m.rotationKeys.end(), byTime);
+}
+
+} // namespace
+
+// Field lists of the records of scene data.
+
+void AnimationKey::fields(FieldVisitor& v) {
+    v.field("time", time);
+    v.field("value", value);
+}
+
+void AnimationMotion::trackFields(FieldVisitor& v) {
+    v.field("positionKeys", positionKeys);
+    v.field("rotationKeys", rotationKeys);
+    v.field("bobAmplitude", bobAmplitude);
+    v.field("bobRotation", bobRotation);
+    v.field("bobFrequency", bobFrequency);
+}
+
+void BlendMotion::fields(FieldVisitor& v) {
+    v.field("threshold", threshold);
+    motion.trackFields(v);
+}
+
+void AnimationEvent::fields(FieldVisitor& v) {
+    v.field("name", name);
+    v.field("time", time);
+}
+
+void AnimationState::fields(FieldVisitor& v) {
+    v.field("name", name);
+    v.field("length", length);
+    v.field("loop", loop);
+    v.field("speed", speed);
+    motion.trackFields(v);
+    v.field("blendParameter", blendParameter);
+    v.field("motions", motions);
+    v.field("events", events);
+}
+
+void AnimationCondition::fields(FieldVisitor& v) {
+    v.field("parameter", parameter);
+    v.field("mode", mode);
+    v.field("threshold", threshold);
+}
+
+void AnimationTransition::fields(FieldVisitor& v) {
+    v.field("from", from);
+    v.field("to", to);
+    v.field("conditions", conditions);
+    v.field("hasExitTime", hasExitTime);
+    v.field("exitTime", exitTime);
+    v.field("duration", duration);
+}
+
+void FloatParameter::fields(FieldVisitor& v) {
+    v.field("name", name);
+    v.field("value", value);
+}
+void IntParameter::fields(FieldVisitor& v) {
+    v.field("name", name);
+    v.field("value", value);
+}
+void BoolParameter::fields(FieldVisitor& v) {
+    v.field("name", name);
+    v.field("value", value);
+}
+
+// The compiled controller and everything that changes while it plays.
+struct Animator::Machine {
+    struct Param {
+        std::string name;
+        ParamType type = ParamType::Float;
+        float f = 0.f;
+        int i = 0;
+        bool b = false; // bools and triggers
+    };
+    struct Condition {
+        int param = -1;
+        Mode mode = Mode::Never;
+        float threshold = 0.f;
+    };
+    struct Transition {
+        int from = -1; // -1: any state
+        int to = 0;
+        std::vector<Condition> conditions;
+        bool hasExitTime = false;
+        float exitTime = 1.f;
+        float duration = 0.f;
+    };
+    struct Handler {
+        int id = 0;
+        std::string name;
+        std::function<void()> fn;
+        bool owned = false;
+        Ref<Object> owner;
+    };
+
+    AnimatorController desc; // own copy: later edits of the public one are not seen
+    std::vector<Param> params;
+    std::map<std::string, int, std::less<>> paramIndex;
+    std::map<std::string, int, std::less<>> stateIndex;
+    std::vector<int> blendParam; // per state, -1 when none
+    std::vector<Transition> anyTransitions;
+    std::vector<std::vector<Transition>> stateTransitions; // per source state
+    bool animatesPosition = false;
+    bool animatesRotation = false;
+
+    int current = -1;
+    double time = 0.0; // seconds since entering, unwrapped
+    bool fresh = true; // events at time 0 not yet passed
+    unsigned generation = 0;
+
+    bool fading = false;
+    float fadeElapsed = 0.f;
+    float fadeDuration = 0.f;
+    bool sourceFrozen = false;
+    Pose sourceSnapshot;
+    int sourceState = -1;
+    double sourceTime = 0.0;
+
+    glm::vec3 restPosition{0.f};
+    glm::quat restRotation{1.f, 0.f, 0.f, 0.f};
+
+    std::vector<Handler> handlers;
+    int nextHandlerId = 1;
+    std::set<std::string, std::less<>> warned;
+    std::string owner; // object name, for log lines
+
+    void warn(const std::string& line) const { logWarning("animator on '" + owner + "': " + line); }
+    // One line per name, however often a script repeats the mistake.
+    void warnOnce(std::string key, const std::string& line) {
+        if (warned.insert(std::move(key)).second) {
+            warn(line);
+        }
+    }
+
+    Param* find(std::string_view name, ParamType type) {
+        auto it = paramIndex.find(name);
+        if (it == paramIndex.end()) {
+            warnOnce("parameter:" + std::string(name), "no parameter '" + std::string(name) + "'");
+            return nullptr;
+        }
+        Param& p = params[static_cast<std::size_t>(it->second)];
+        if (p.type != type) {
+            warnOnce("parameter:" + std::string(name), "'" + std::string(name) + "' is a " +
+                                                           typeName(p.type) + " parameter, not a " +
+                                                           typeName(type));
+            return nullptr;
+        }
+        return &p;
+    }
+
+    const AnimationState& state(int i) const { return desc.states[static_cast<std::size_t>(i)]; }
+
+    double normalized() const {
+        if (current < 0) {
+            return 0.0;
+        }
+        const float length = state(current).length;
+        return length > 0.f ? time / length : 1.0;
+    }
+
+    void build(const AnimatorController& source, const std::string& objectName) {
+        desc = source;
+        owner = objectName;
+        addParams();
+        addStates();
+        addTransitions();
+        current = desc.states.empty() ? -1 : 0;
+        if (!desc.defaultState.empty()) {
+            auto it = stateIndex.find(desc.defaultState);
+            if (it != stateIndex.end()) {
+                current = it->second;
+            } else {
+                warn("no default state '" + desc.defaultState + "'; starting in the first");
+            }
+        }
+        time = 0.0;
+        fresh = true;
+    }
+
+    void addParam(const std::string& name, ParamType type, float f, int i, bool b) {
+        if (name.empty() || paramIndex.contains(name)) {
+            warn("parameter '" + name + "' is unnamed or listed twice; the later one is ignored");
+            return;
+        }
+        paramIndex.emplace(name, static_cast<int>(params.size()));
+        params.push_back({name, type, f, i, b});
+    }
+
+    void addParams() {
+        for (const auto& p : desc.floatParameters) {
+            addParam(p.name, ParamType::Float, p.value, 0, false);
+        }
+        for (const auto& p : desc.intParameters) {
+            addParam(p.name, ParamType::Int, 0.f, p.value, false);
+        }
+        for (const auto& p : desc.boolParameters) {
+            addParam(p.name, ParamType::Bool, 0.f, 0, p.value);
+        }
+        for (const auto& name : desc.triggers) {
+            addParam(name, ParamType::Trigger, 0.f, 0, false);
+        }
+    }
+
+    void addStates() {
+        for (std::size_t si = 0; si < desc.states.size(); ++si) {
+            AnimationState& s = desc.states[si];
+            if (!stateIndex.emplace(s.name, static_cast<int>(si)).second) {
+                warn("state '" + s.name +
+                     "' is listed twice; play() and transitions find the first");
+            }
+            if (s.length < 0.f) {
+                warn("state '" + s.name + "' has a negative length; using 0");
+                s.length = 0.f;
+            }
+            if (s.loop && s.length < kMinLoopLength) {
+                warn("looping state '" + s.name + "' is too short; it holds instead");
+                s.loop = false;
+            }
+            if (s.speed < 0.f) {
+                warn("state '" + s.name + "' has a negative speed; using 0");
+                s.speed = 0.f;
+            }
+            sortKeys(s.motion);
+            for (BlendMotion& m : s.motions) {
+                sortKeys(m.motion);
+            }
+            std::stable_sort(s.motions.begin(), s.motions.end(),
+                             [](const BlendMotion& a, const BlendMotion& b) {
+                                 return a.threshold < b.threshold;
+                             });
+            std::stable_sort(
+                s.events.begin(), s.events.end(),
+                [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+            for (const AnimationEvent& e : s.events) {
+                if (e.time < 0.f || e.time > s.length) {
+                    warn("event '" + e.name + "' of state '" + s.name +
+                         "' lies outside the state's length and never fires");
+                }
+            }
+            int blend = -1;
+            if (!s.motions.empty()) {
+                auto it = paramIndex.find(s.blendParameter);
+                if (it != paramIndex.end() &&
+                    params[static_cast<std::size_t>(it->second)].type == ParamType::Float) {
+                    blend = it->second;
+                } else {
+                    warn("blend state '" + s.name + "' needs a float parameter, not '" +
+                         s.blendParameter + "'; it plays its first motion");
+                }
+            }
+            blendParam.push_back(blend);
+            animatesPosition = animatesPosition || movesPosition(s.motion);
+            animatesRotation = animatesRotation || movesRotation(s.motion);
+            for (const BlendMotion& m : s.motions) {
+                animatesPosition = animatesPosition || movesPosition(m.motion);
+                animatesRotation = animatesRotation || movesRotation(m.motion);
+            }
+        }
+        stateTransitions.resize(desc.states.size());
+    }
+
+    Condition compile(const AnimationCondition& c, const std::string& where) {
+        Condition out;
+        out.threshold = c.threshold;
+        auto it = paramIndex.find(c.parameter);
+        if (it == paramIndex.end()) {
+            warn(where + ": no parameter '" + c.parameter + "'; never taken");
+            return out;
+        }
+        const ParamType type = params[static_cast<std::size_t>(it->second)].type;
+        static const std::map<std::string, Mode, std::less<>> kModes = {
+            {"greater", Mode::Greater},     {"less", Mode::Less}, {"equals", Mode::Equals},
+            {"notEquals", Mode::NotEquals}, {"true", Mode::True}, {"false", Mode::False},
+            {"trigger", Mode::Trigger}};
+        auto m = kModes.find(c.mode);
+        if (m == kModes.end()) {
+            warn(where + ": unknown condition mode '" + c.mode + "'; never taken");
+            return out;
+        }
+        bool fits = false;
+        switch (m->second) {
+        case Mode::Greater:
+        case Mode::Less:
+            fits = type == ParamType::Float || type == ParamType::Int;
+            break;
+        case Mode::Equals:
+        case Mode::NotEquals:
+            fits = type == ParamType::Int;
+            break;
+        case Mode::True:
+        case Mode::False:
+            fits = type == ParamType::Bool;
+            break;
+        case Mode::Trigger:
+            fits = type == ParamType::Trigger;
+            break;
+        case Mode::Never:
+            break;
+        }
+        if (!fits) {
+            warn(where + ": '" + c.mode + "' does not apply to the " + typeName(type) +
+                 " parameter '" + c.parameter + "'; never taken");
+            return out;
+        }
+        out.param = it->second;
+        out.mode = m->second;
+        return out;
+    }
+
+    void addTransitions() {
+        for (const AnimationTransition& t : desc.transitions) {
+            const std::string where = "transition '" + t.from + "' -> '" + t.to + "'";
+            Transition out;
+            const bool any = t.from == AnimationTransition::kAnyState;
+            if (!any) {
+                auto from = stateIndex.find(t.from);
+                if (from == stateIndex.end()) {
+                    warn(where + ": no state '" + t.from + "'; ignored");
+                    continue;
+                }
+                out.from = from->second;
+            }
+            auto to = stateIndex.find(t.to);
+            if (to == stateIndex.end()) {
+                warn(where + ": no state '" + t.to + "'; ignored");
+                continue;
+            }
+            out.to = to->second;
+            for (const AnimationCondition& c : t.conditions) {
+                out.conditions.push_back(compile(c, where));
+            }
+            out.hasExitTime = t.hasExitTime;
+            out.exitTime = t.exitTime;
+            out.duration = std::max(0.f, t.duration);
+            if (any) {
+                anyTransitions.push_back(std::move(out));
+            } else {
+                stateTransitions[static_cast<std::size_t>(out.from)].push_back(std::move(out));
+            }
+        }
+    }
+
+    bool holds(const Condition& c) const {
+        if (c.param < 0) {
+            return false;
+        }
+        const Param& p = params[static_cast<std::size_t>(c.param)];
+        const float value = p.type == ParamType::Int ? static_cast<float>(p.i) : p.f;
+        switch (c.mode) {
+        case Mode::Greater:
+            return value > c.threshold;
+        case Mode::Less:
+            return value < c.threshold;
+        case Mode::Equals:
+            return p.i == static_cast<int>(std::lround(c.threshold));
+        case Mode::NotEquals:
+            return p.i != static_cast<int>(std::lround(c.threshold));
+        case Mode::True:
+        case Mode::Trigger:
+            return p.b;
+        case Mode::False:
+            return !p.b;
+        case Mode::Never:
+            return false;
+        }
+        return false;
+    }
+
+    bool ready(const Transition& t) const {
+        if (t.hasExitTime && normalized() < t.exitTime) {
+            return false;
+        }
+        for (const Condition& c : t.conditions) {
+            if (!holds(c)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void take(const Transition& t) {
+        for (const Condition& c : t.conditions) {
+            if (c.mode == Mode::Trigger) {
+                params[static_cast<std::size_t>(c.param)].b = false;
+            }
+        }
+        enter(t.to, t.duration);
+    }
+
+    // At most one transition per frame, so that a cycle of always-true
+    // transitions cannot spin.
+    void evaluateTransitions() {
+        for (const Transition& t : anyTransitions) {
+            // From any state never re-enters the current one: a held bool
+            // would restart it every frame.
+            if (t.to != current && ready(t)) {
+                take(t);
+                return;
+            }
+        }
+        for (const Transition& t : stateTransitions[static_cast<std::size_t>(current)]) {
+            if (ready(t)) {
+                take(t);
+                return;
+            }
+        }
+    }
+
+    void enter(int state, float fade) {
+        if (fade > 0.f && current >= 0) {
+            if (fading) {
+                // Interrupted mid-fade: fade out of what is shown now.
+                sourceSnapshot = pose();
+                sourceFrozen = true;
+            } else {
+                sourceState = current;
+                sourceTime = time;
+                sourceFrozen = false;
+            }
+            fading = true;
+            fadeElapsed = 0.f;
+            fadeDuration = fade;
+        } else {
+            fading = false;
+        }
+        current = state;
+        time = 0.0;
+        fresh = true;
+        ++generation;
+    }
+
+    // Time after advancing by d seconds of state time; holds at the end.
+    double advanced(int state, double t, double d) const {
+        const AnimationState& s = this->state(state);
+        t += d;
+        return s.loop ? t : std::min(t, static_cast<double>(s.length));
+    }
+
+    Pose statePose(int si, double t) const {
+        const AnimationState& s = state(si);
+        float inPass = static_cast<float>(t);
+        if (s.loop) {
+            inPass = static_cast<float>(std::fmod(t, static_cast<double>(s.length)));
+        }
+        if (s.motions.empty()) {
+            return motionPose(s.motion, inPass, t);
+        }
+        const int bp = blendParam[static_cast<std::size_t>(si)];
+        const float x =
+            bp >= 0 ? params[static_cast<std::size_t>(bp)].f : s.motions.front().threshold;
+        const auto& ms = s.motions;
+        if (x <= ms.front().threshold) {
+            return motionPose(ms.front().motion, inPass, t);
+        }
+        if (x >= ms.back().threshold) {
+            return motionPose(ms.back().motion, inPass, t);
+        }
+        std::size_t hi = 1;
+        while (ms[hi].threshold < x) {
+            ++hi;
+        }
+        const BlendMotion& a = ms[hi - 1];
+        const BlendMotion& b = ms[hi];
+        const float span = b.threshold - a.threshold;
+        const float w = span > 0.f ? (x - a.threshold) / span : 1.f;
+        return mix(motionPose(a.motion, inPass, t), motionPose(b.motion, inPass, t), w);
+    }
+
+    Pose pose() const {
+        Pose now = statePose(current, time);
+        if (!fading) {
+            return now;
+        }
+        const Pose from = sourceFrozen ? sourceSnapshot : statePose(sourceState, sourceTime);
+        const float w = fadeDuration > 0.f ? std::min(1.f, fadeElapsed / fadeDuration) : 1.f;
+        return mix(from, now, w);
+    }
+};
+
+Animator::Animator() = default;
+Animator::Animator(AnimatorController c) : controller(std::move(c)) {}
+Animator::Animator(const Animator& other)
+    : Script<Animator>(other), controller(other.controller), speed(other.speed) {}
+Animator::~Animator() = default;
+
+Animator::Machine& Animator::machine() const {
+    if (!m_machine) {
+        m_machine = std::make_unique<Machine>();
+        m_machine->build(controller, gameObject().name());
+    }
+    return *m_machine;
+}
+
+void Animator::setFloat(std::string_view name, float value) {
+    if (Machine::Param* p = machine().find(name, ParamType::Float)) {
+        p->f = value;
+    }
+}
+float Animator::getFloat(std::string_view name) const {
+    const Machine::Param* p = machine().find(name, ParamType::Float);
+    return p ? p->f : 0.f;
+}
+void Animator::setInt(std::string_view name, int value) {
+    if (Machine::Param* p = machine().find(name, ParamType::Int)) {
+        p->i = value;
+    }
+}
+int Animator::getInt(std::string_view name) const {
+    const Machine::Param* p = machine().find(name, ParamType::Int);
+    return p ? p->i : 0;
+}
+void Animator::setBool(std::string_view name, bool value) {
+    if (Machine::Param* p = machine().find(name, ParamType::Bool)) {
+        p->b = value;
+    }
+}
+bool Animator::getBool(std::string_view name) const {
+    const Machine::Param* p = machine().find(name, ParamType::Bool);
+    return p && p->b;
+}
+void Animator::setTrigger(std::string_view name) {
+    if (Machine::Param* p = machine().find(name, ParamType::Trigger)) {
+        p->b = true;
+    }
+}
+void Animator::resetTrigger(std::string_view name) {
+    if (Machine::Param* p = machine().find(name, ParamType::Trigger)) {
+        p->b = false;
+    }
+}
+bool Animator::hasParameter(std::string_view name) const {
+    return machine().paramIndex.contains(name);
+}
+
+void Animator::play(std::string_view stateName) {
+    Machine& m = machine();
+    auto it = m.stateIndex.find(stateName);
+    if (it == m.stateIndex.end()) {
+        m.warnOnce("state:" + std::string(stateName), "no state '" + std::string(stateName) + "'");
+        return;
+    }
+    m.enter(it->second, 0.f);
+}
+
+const std::string& Animator::currentStateName() const {
+    static const std::string kNone;
+    const Machine& m = machine();
+    return m.current >= 0 ? m.state(m.current).name : kNone;
+}
+
+float Animator::normalizedTime() const {
+    return static_cast<float>(machine().normalized());
+}
+
+bool Animator::isInState(std::string_view stateName) const {
+    const Machine& m = machine();
+    return m.current >= 0 && m.state(m.current).name == stateName;
+}
+
+bool Animator::inTransition() const {
+    return machine().fading;
+}
+
+int Animator::addEventHandler(std::string name, std::function<void()> handler, Object* owner) {
+    Machine& m = machine();
+    Machine::Handler h;
+    h.id = m.nextHandlerId++;
+    h.name = std::move(name);
+    h.fn = std::move(handler);
+    h.owned = owner != nullptr;
+    h.owner = owner;
+    m.handlers.push_back(std::move(h));
+    return m.handlers.back().id;
+}
+
+void Animator::removeEventHandler(int id) {
+    auto& hs = machine().handlers;
+    hs.erase(std::remove_if(hs.begin(), hs.end(), [id](const auto& h) { return h.id == id; }),
+             hs.end());
+}
+
+void Animator::captureRestPose() {
+    Machine& m = machine();
+    m.restPosition = transform().localPosition;
+    m.restRotation = transform().localRotation;
+}
+
+void Animator::start() {
+    captureRestPose();
+}
+
+void Animator::lateUpdate() {
+    advance(time().deltaTime);
+}
+
+void Animator::fields(FieldVisitor& v) {
+    v.field("defaultState", controller.defaultState);
+    v.field("speed", speed);
+    v.field("floatParameters", controller.floatParameters);
+    v.field("intParameters", controller.intParameters);
+    v.field("boolParameters", controller.boolParameters);
+    v.field("triggers", controller.triggers);
+    v.field("states", controller.states);
+    v.field("transitions", controller.transitions);
+}
+
+void Animator::advance(float dt) {
+    Machine& m = machine();
+    if (dt <= 0.f || m.current < 0) {
+        return;
+    }
+    m.evaluateTransitions();
+
+    const double scaled = static_cast<double>(dt) * std::max(0.f, speed);
+    const int state = m.current;
+    const AnimationState& s = m.state(state);
+    const double t0 = m.time;
+    const double t1 = m.advanced(state, t0, scaled * s.speed);
+    const bool fresh = m.fresh;
+    m.time = t1;
+    m.fresh = false;
+    if (m.fading) {
+        m.fadeElapsed += static_cast<float>(scaled);
+        if (m.fadeElapsed >= m.fadeDuration) {
+            m.fading = false; // the last step of a fade shows the target exactly
+        } else if (!m.sourceFrozen) {
+            m.sourceTime =
+                m.advanced(m.sourceState, m.sourceTime, scaled * m.state(m.sourceState).speed);
+        }
+    }
+    fireEvents(s, t0, t1, fresh);
+    applyPose();
+}
+
+// Events in (t0, t1], or [t0, t1] right after entering; pass by pass on a
+// loop so that each pass fires them again. Stops once a handler switches the
+// state, hides the object or destroys it.
+void Animator::fireEvents(const AnimationState& s, double t0, double t1, bool fresh) {
+    if (s.events.empty()) {
+        return;
+    }
+    Machine& m = machine();
+    const unsigned generation = m.generation;
+    const double length = s.length;
+    long long firstPass = 0;
+    long long lastPass = 0;
+    if (s.loop) {
+        firstPass = static_cast<long long>(std::floor(t0 / length));
+        lastPass = static_cast<long long>(std::floor(t1 / length));
+        firstPass = std::max(firstPass, lastPass - kMaxPassesPerStep);
+    }
+    // The controller copy never changes after it is built, so s stays valid
+    // whatever the handlers do.
+    for (long long pass = firstPass; pass <= lastPass; ++pass) {
+        const double base = s.loop ? static_cast<double>(pass) * length : 0.0;
+        for (const AnimationEvent& e : s.events) {
+            const double at = base + e.time;
+            if ((fresh ? at < t0 : at <= t0) || at > t1) {
+                continue;
+            }
+            if (!fire(e.name) || m.generation != generation) {
+                return;
+            }
+        }
+    }
+}
+
+// False once a listener has destroyed or hidden the object: it hears nothing
+// more this frame.
+bool Animator::fire(const std::string& name) {
+    Machine& m = machine();
+    bool heard = false;
+    std::vector<int> ids;
+    for (const auto& h : m.handlers) {
+        if (h.name == name) {
+            ids.push_back(h.id);
+        }
+    }
+    for (int id : ids) {
+        // Looked up again each time: an earlier handler may have removed it.
+        auto it = std::find_if(m.handlers.begin(), m.handlers.end(),
+                               [id](const auto& h) { return h.id == id; });
+        if (it == m.handlers.end()) {
+            continue;
+        }
+        if (it->owned && !it->owner) {
+            m.handlers.erase(it);
+            continue;
+        }
+        std::function<void()> fn = it->fn; // the list may change during the call
+        heard = true;
+        fn();
+        if (!running()) {
+            return false;
+        }
+    }
+    const std::vector<AnimationEventReceiver*> receivers =
+        gameObject().getComponents<AnimationEventReceiver>();
+    for (AnimationEventReceiver* r : receivers) {
+        auto* c = dynamic_cast<Component*>(r);
+        if (!c || !c->isActiveAndEnabled()) {
+            continue;
+        }
+        // Still there? An earlier receiver may have destroyed it.
+        const auto now = gameObject().getComponents<AnimationEventReceiver>();
+        if (std::find(now.begin(), now.end(), r) == now.end()) {
+            continue;
+        }
+        heard = true;
+        r->onAnimationEvent(name);
+        if (!running()) {
+            return false;
+        }
+    }
+    if (!heard && m.warned.insert("event:" + name).second) {
+        log("animator on '" + m.owner + "': event '" + name + "' reached no handler");
+    }
+    return true;
+}
+
+bool Animator::running() const {
+    return !gameObject().destroyPending() && isActiveAndEnabled();
+}
+
+void Animator::applyPose() {
+    Machine& m = machine();
+    if (!m.animatesPosition && !m.animatesRotation) {
+        return;
+    }
+    const Pose p = m.pose();
+    if (m.animatesPosition) {
+        transform().localPosition = m.restPosition + p.position;
+    }
+    if (m.animatesRotation) {
+        transform().localRotation = m.restRotation * glm::quat(glm::radians(p.euler));
+    }
+}
+
+} // namespace engine
