@@ -24,6 +24,8 @@ std::string usageText() {
            "                    (default from LC_ALL, LC_NUMERIC or LANG, else en-US)\n"
            "  --seed N          seed of the random source (default 1)\n"
            "  --fixed-dt S      every frame lasts S seconds (headless default 1/60)\n"
+           "  --replay FILE     play the input recorded in FILE (docs/replay.md)\n"
+           "  --record FILE     write this session's input to FILE\n"
            "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
            "  --verbose         print the debug log\n"
            "  --help            this text\n";
@@ -63,6 +65,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                 return {std::nullopt, "--data-dir needs a folder"};
             }
             o.dataDir = std::string(v);
+        } else if (arg == "--replay" || arg == "--record") {
+            if (!value(v) || v.empty()) {
+                return {std::nullopt, std::string(arg) + " needs a file"};
+            }
+            (arg == "--replay" ? o.replay : o.record) = std::string(v);
         } else if (arg == "--culture") {
             if (!value(v) || v.empty()) {
                 return {std::nullopt, "--culture needs a name such as en-US"};

@@ -11,7 +11,9 @@ struct Options {
     std::optional<std::string> culture;
     std::optional<std::string> dataDir;
     std::uint64_t seed = 1;
-    std::optional<double> fixedDt; // seconds per frame
+    std::optional<double> fixedDt;     // seconds per frame
+    std::optional<std::string> replay; // input script to play
+    std::optional<std::string> record; // where to write this session's input
     bool verbose = false;
     bool help = false;
 };

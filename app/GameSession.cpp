@@ -1,6 +1,9 @@
 #include "app/GameSession.h"
 
 #include "core/GameScripts.h"
+#include "engine/animation/animation_components.h"
+#include "engine/input/input_system.h"
+#include "engine/input/replay.h"
 #include "engine/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/component_registry.h"
@@ -11,6 +14,8 @@
 #include "engine/store/save_store.h"
 #include "engine/store/sqlite_store_backend.h"
 #include "engine/text/text.h"
+#include "engine/ui/actions.h"
+#include "engine/ui/pointer_system.h"
 #include "engine/ui/ui_components.h"
 
 #include <cstdlib>
@@ -29,6 +34,10 @@ struct GameSession::Parts {
     std::unique_ptr<engine::JsonLinesAnalytics> analytics;
     engine::SystemBrowser browser;
     std::vector<std::unique_ptr<engine::FrameSystem>> systems;
+    engine::InputSystem* input = nullptr; // owned by systems
+    std::unique_ptr<engine::ReplayInput> replay;
+    std::unique_ptr<std::ofstream> recordFile;
+    std::unique_ptr<engine::ReplayRecorder> recorder;
     std::uint64_t seed = 1;
 };
 
@@ -61,7 +70,9 @@ void registerComponents() {
     if (!done) {
         engine::registerUiComponents(engine::ComponentRegistry::global());
         engine::registerRenderComponents(engine::ComponentRegistry::global());
+        engine::registerAnimationComponents(engine::ComponentRegistry::global());
         registerGameScripts(engine::ComponentRegistry::global());
+        registerGameActions(engine::ActionRegistry::global());
         done = true;
     }
 }
@@ -165,6 +176,31 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     rt.services.browser = &p.browser;
     rt.scene.registerScene(0, engine::sceneBuilder(boot));
     rt.scene.registerScene(1, engine::sceneBuilder(scene1));
+
+    // Frame order of the platform systems: input, then the interface's
+    // pointer events (the window adds drawing after them).
+    auto input = std::make_unique<engine::InputSystem>();
+    p.input = input.get();
+    if (options.replay) {
+        engine::Replay replay;
+        if (!engine::loadReplay(*options.replay, replay, error)) {
+            err << "formicary: bad replay: " << error << "\n";
+            return nullptr;
+        }
+        p.replay = std::make_unique<engine::ReplayInput>(std::move(replay));
+        p.input->setSource(p.replay.get());
+    }
+    if (options.record) {
+        p.recordFile = std::make_unique<std::ofstream>(*options.record);
+        if (!*p.recordFile) {
+            err << "formicary: cannot write the recording " << *options.record << "\n";
+            return nullptr;
+        }
+        p.recorder = std::make_unique<engine::ReplayRecorder>(*p.recordFile);
+        p.input->setRecorder(p.recorder.get());
+    }
+    session->addSystem(std::move(input));
+    session->addSystem(std::make_unique<engine::PointerSystem>());
     exitCode = 0;
     return session;
 }

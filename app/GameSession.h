@@ -14,6 +14,7 @@ namespace engine {
 class Runtime;
 class SaveStore;
 class FrameSystem;
+class InputSystem;
 } // namespace engine
 
 class GameSession {
@@ -27,6 +28,9 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     engine::Runtime& runtime();
+    // The window sets its own input source unless a replay is playing.
+    engine::InputSystem& inputSystem();
+    bool replaying() const;
     engine::SaveStore& store();
     const std::filesystem::path& saveDir() const;
     const std::filesystem::path& dataDir() const;
