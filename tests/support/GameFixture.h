@@ -1,11 +1,14 @@
 #pragma once
-// A headless game: runtime, memory store, recording services and log, and
-// frames stepped with a fixed frame time.
+// A headless game: runtime, memory store, recording services and log,
+// scripted input routed to the interface, and frames stepped with a fixed
+// frame time.
+#include "engine/input/input_system.h"
 #include "engine/log.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/analytics.h"
 #include "engine/services/browser.h"
 #include "engine/store/save_store.h"
+#include "engine/ui/pointer_system.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +20,9 @@ protected:
         rt.setClock(&clock);
         rt.services.analytics = &analytics;
         rt.services.browser = &browser;
+        inputSystem.setSource(&scripted);
+        rt.addSystem(&inputSystem);
+        rt.addSystem(&pointers);
     }
 
     void step(int frames = 1, float dt = 1.f / 60.f) {
@@ -33,4 +39,7 @@ protected:
     engine::RecordingBrowser browser;
     engine::Runtime rt;
     engine::Scene& scene = rt.scene;
+    engine::ScriptedInput scripted; // events for the next frames: scripted.next(...)
+    engine::InputSystem inputSystem;
+    engine::PointerSystem pointers;
 };
