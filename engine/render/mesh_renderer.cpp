@@ -28,6 +28,8 @@ Bounds MeshRenderer::bounds() const {
 
 void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<MeshRenderer>("MeshRenderer");
+    registry.add<Camera>("Camera");
+    registry.add<DirectionalLight>("DirectionalLight");
 }
 
 } // namespace engine
