@@ -1,0 +1,340 @@
+// The physics layer's hot paths beside Bullet itself, in one run:
+//   a first-hit ray cast through engine::PhysicsWorld against the same ray
+//   made directly on a Bullet world holding the same 1,000 static boxes;
+//   one physics step of that field, ours (which reads every placement) and
+//   Bullet's alone;
+//   one character-controller move (collide-and-slide, up to 3 sweeps across),
+//   in the open, sliding along a wall and pressed into a corner.
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/runtime.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kColliders = 1000;
+constexpr int kRays = 512;
+constexpr float kRayLength = 20.f;
+constexpr float kDt = 0.02f;
+
+struct Placed {
+    glm::vec3 position;
+    glm::vec3 size;
+};
+
+struct Ray {
+    glm::vec3 origin;
+    glm::vec3 direction;
+};
+
+// 1,000 boxes of assorted sizes on a jittered 10 x 10 x 10 grid, and rays
+// from inside the field in every direction. Seeded: both sides see the same.
+struct Field {
+    std::vector<Placed> boxes;
+    std::vector<Ray> rays;
+
+    Field() {
+        std::mt19937 rng(1234);
+        std::uniform_real_distribution<float> jitter(-1.f, 1.f);
+        std::uniform_real_distribution<float> size(0.5f, 2.f);
+        for (int i = 0; i < kColliders; ++i) {
+            const glm::vec3 cell(static_cast<float>(i % 10), static_cast<float>(i / 10 % 10),
+                                 static_cast<float>(i / 100));
+            boxes.push_back({cell * 4.f + glm::vec3(jitter(rng), jitter(rng), jitter(rng)),
+                             {size(rng), size(rng), size(rng)}});
+        }
+        std::uniform_real_distribution<float> inside(0.f, 36.f);
+        for (int i = 0; i < kRays; ++i) {
+            glm::vec3 d(jitter(rng), jitter(rng), jitter(rng));
+            if (glm::length(d) < 0.1f) {
+                d = {1.f, 0.f, 0.f};
+            }
+            rays.push_back({{inside(rng), inside(rng), inside(rng)}, glm::normalize(d)});
+        }
+    }
+};
+
+const Field& field() {
+    static const Field f;
+    return f;
+}
+
+// Ours: the boxes as BoxCollider components in a scene.
+struct Ours {
+    engine::Runtime rt;
+    engine::PhysicsWorld world;
+
+    Ours() {
+        for (const Placed& p : field().boxes) {
+            engine::GameObject* o = rt.scene.createObject("Box");
+            o->transform().localPosition = p.position;
+            o->addComponent<engine::BoxCollider>()->size = p.size;
+        }
+        for (int i = 0; i < 20; ++i) {
+            world.step(kDt);
+        }
+    }
+};
+
+Ours& ours() {
+    static Ours o;
+    return o;
+}
+
+// Bullet's own: the same boxes, added in the same order to the same kind of
+// world, stepped as often.
+struct Direct {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    Direct() {
+        world.setForceUpdateAllAabbs(false);
+        for (const Placed& p : field().boxes) {
+            auto shape =
+                std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f);
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(shape.get());
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                             btVector3(p.position.x, p.position.y, p.position.z)));
+            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            o->forceActivationState(ISLAND_SLEEPING);
+            world.addCollisionObject(o.get());
+            shapes.push_back(std::move(shape));
+            objects.push_back(std::move(o));
+        }
+        for (int i = 0; i < 20; ++i) {
+            world.stepSimulation(kDt, 0, kDt);
+        }
+    }
+    ~Direct() {
+        for (auto& o : objects) {
+            world.removeCollisionObject(o.get());
+        }
+    }
+};
+
+Direct& direct() {
+    static Direct d;
+    return d;
+}
+
+void BM_Raycast_Ours(benchmark::State& state) {
+    Ours& w = ours();
+    const auto& rays = field().rays;
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Ray& r = rays[i++ % rays.size()];
+        engine::RaycastHit hit;
+        hits += w.world.raycast(r.origin, r.direction, kRayLength, hit) ? 1 : 0;
+        benchmark::DoNotOptimize(hit.point);
+    }
+    state.counters["hit%"] = 100.0 * hits / static_cast<double>(state.iterations());
+}
+
+// flags: the ray method; ours uses the GJK cast (exact on round shapes).
+void rayDirect(benchmark::State& state, unsigned flags) {
+    Direct& w = direct();
+    const auto& rays = field().rays;
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Ray& r = rays[i++ % rays.size()];
+        const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+        const glm::vec3 e = r.origin + r.direction * kRayLength;
+        const btVector3 to(e.x, e.y, e.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_flags = flags;
+        w.world.rayTest(from, to, cb);
+        hits += cb.hasHit() ? 1 : 0;
+        benchmark::DoNotOptimize(cb.m_hitPointWorld);
+    }
+    state.counters["hit%"] = 100.0 * hits / static_cast<double>(state.iterations());
+}
+
+void BM_Raycast_Bullet(benchmark::State& state) {
+    rayDirect(state, btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest);
+}
+
+void BM_Raycast_BulletDefaultCast(benchmark::State& state) {
+    rayDirect(state, 0);
+}
+
+// A step of the 1,000-box field: ours reads every collider's placement
+// first (transforms carry no change flags), Bullet's has nothing to read.
+void BM_Step_Ours(benchmark::State& state) {
+    Ours& w = ours();
+    for (auto _ : state) {
+        w.world.step(kDt);
+    }
+}
+
+void BM_Step_Bullet(benchmark::State& state) {
+    Direct& w = direct();
+    for (auto _ : state) {
+        w.world.stepSimulation(kDt, 0, kDt);
+    }
+}
+
+// Players on a wide floor: one walking a circle in the open, one sliding
+// along a long wall, one pressed into a corner.
+struct Walk {
+    engine::Runtime rt;
+    engine::PhysicsWorld world;
+    engine::CharacterController* open = nullptr;
+    engine::CharacterController* alongWall = nullptr;
+    engine::CharacterController* cornered = nullptr;
+    float heading = 0.f; // kept across runs, so that the circle stays put
+
+    Walk() {
+        auto box = [&](const glm::vec3& at, const glm::vec3& size) {
+            engine::GameObject* o = rt.scene.createObject("Box");
+            o->transform().localPosition = at;
+            o->addComponent<engine::BoxCollider>()->size = size;
+        };
+        box({0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f});
+        box({50.5f, 1.f, 0.f}, {1.f, 2.f, 200.f}); // a wall facing -x at x = 50
+        box({0.f, 1.f, 10.5f}, {20.f, 2.f, 1.f});  // walls meeting at (10, 10)
+        box({10.5f, 1.f, 0.f}, {1.f, 2.f, 20.f});
+        auto make = [&](const glm::vec3& at) {
+            engine::GameObject* o = rt.scene.createObject("Player");
+            o->transform().localPosition = at;
+            auto* c = o->addComponent<engine::CharacterController>();
+            for (int i = 0; i < 20; ++i) {
+                c->move({0.f, -0.1f, 0.f});
+            }
+            return c;
+        };
+        open = make({-50.f, 1.02f, 0.f});
+        alongWall = make({48.f, 1.02f, -80.f});
+        cornered = make({8.f, 1.02f, 8.f});
+        world.step(kDt);
+    }
+};
+
+Walk& walk() {
+    static Walk w;
+    return w;
+}
+
+// 4 units a second with the game's small downward push, as a frame's move.
+const glm::vec3 kFall(0.f, -0.004f, 0.f);
+
+void BM_ControllerMove_Open(benchmark::State& state) {
+    Walk& w = walk();
+    int grounded = 0;
+    for (auto _ : state) {
+        w.heading += 0.01f;
+        const glm::vec3 heading(-std::sin(w.heading), 0.f, std::cos(w.heading));
+        grounded += (w.open->move(heading * (4.f * kDt) + kFall) & engine::kCollidedBelow) ? 1 : 0;
+    }
+    state.counters["grounded%"] = 100.0 * grounded / static_cast<double>(state.iterations());
+}
+
+void BM_ControllerMove_AlongWall(benchmark::State& state) {
+    Walk& w = walk();
+    engine::Transform& t = w.alongWall->transform();
+    for (auto _ : state) {
+        if (t.position().z > 80.f) {
+            t.setPosition({t.position().x, t.position().y, -80.f});
+        }
+        benchmark::DoNotOptimize(w.alongWall->move(glm::vec3(0.057f, 0.f, 0.057f) + kFall));
+    }
+}
+
+// Every move uses all three slides across.
+void BM_ControllerMove_IntoCorner(benchmark::State& state) {
+    Walk& w = walk();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.cornered->move(glm::vec3(0.057f, 0.f, 0.057f) + kFall));
+    }
+}
+
+BENCHMARK(BM_Raycast_Ours);
+BENCHMARK(BM_Raycast_Bullet);
+BENCHMARK(BM_Raycast_BulletDefaultCast);
+BENCHMARK(BM_Step_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step_Bullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControllerMove_Open)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControllerMove_AlongWall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControllerMove_IntoCorner)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            const double toNs = run.time_unit == benchmark::kMicrosecond   ? 1e3
+                                : run.time_unit == benchmark::kMillisecond ? 1e6
+                                                                           : 1.0;
+            ns[run.benchmark_name()] = run.GetAdjustedRealTime() * toNs;
+        }
+    }
+    std::map<std::string, double> ns;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& ns = reporter.ns;
+    auto has = [&](const char* name) { return ns.count(name) != 0; };
+
+    std::printf("\n== physics figures (%d static colliders) ==\n", kColliders);
+    if (has("BM_Raycast_Ours") && has("BM_Raycast_Bullet")) {
+        std::printf("ratio raycast ours/bullet:            %5.2f  (%.0f ns vs %.0f ns; target "
+                    "<= 1.2)\n",
+                    ns["BM_Raycast_Ours"] / ns["BM_Raycast_Bullet"], ns["BM_Raycast_Ours"],
+                    ns["BM_Raycast_Bullet"]);
+    }
+    if (has("BM_Raycast_Ours") && has("BM_Raycast_BulletDefaultCast")) {
+        std::printf("  against Bullet's default ray cast:  %5.2f  (%.0f ns)\n",
+                    ns["BM_Raycast_Ours"] / ns["BM_Raycast_BulletDefaultCast"],
+                    ns["BM_Raycast_BulletDefaultCast"]);
+    }
+    if (has("BM_Step_Ours") && has("BM_Step_Bullet")) {
+        std::printf("step, ours (reads 1,000 placements):  %6.2f us  (Bullet alone %.2f us)\n",
+                    ns["BM_Step_Ours"] / 1000.0, ns["BM_Step_Bullet"] / 1000.0);
+    }
+    const double ray = has("BM_Raycast_Bullet") ? ns["BM_Raycast_Bullet"] : 0.0;
+    for (const auto& [name, label] :
+         {std::pair<const char*, const char*>{"BM_ControllerMove_Open", "in the open"},
+          {"BM_ControllerMove_AlongWall", "along a wall"},
+          {"BM_ControllerMove_IntoCorner", "into a corner"}}) {
+        if (has(name)) {
+            std::printf("controller move, %-14s        %6.2f us", label, ns[name] / 1000.0);
+            if (ray > 0.0) {
+                std::printf("  (%.0f rays of the baseline)", ns[name] / ray);
+            }
+            std::printf("\n");
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Handing reports to the listeners on an object; used inside engine/physics.
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_listener.h"
+#include "engine/scene/game_object.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine::physics_detail {
+
+// Reports pass only between colliders still in the world on objects that stay.
+inline bool live(const Collider* c) {
+    return c && c->inWorld() && !c->gameObject().destroyPending();
+}
+
+// Calls `call` on each shown, enabled listener of self's object while both
+// colliders stay live; listeners may hide, destroy or move anything.
+template <class Fn> void deliver(Collider& self, Collider& other, Fn&& call) {
+    GameObject& object = self.gameObject();
+    const std::vector<Component*> components = object.getComponents<Component>();
+    for (Component* c : components) {
+        if (!live(&self) || !live(&other)) {
+            return;
+        }
+        auto* listener = dynamic_cast<PhysicsListener*>(c);
+        if (!listener || !c->isActiveAndEnabled()) {
+            continue;
+        }
+        // An earlier listener may have removed this one.
+        const std::vector<Component*> now = object.getComponents<Component>();
+        if (std::find(now.begin(), now.end(), c) == now.end()) {
+            continue;
+        }
+        call(*listener);
+    }
+}
+
+} // namespace engine::physics_detail
