@@ -5,6 +5,8 @@
 #include "engine/input/input_system.h"
 #include "engine/input/replay.h"
 #include "engine/log.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/runtime.h"
@@ -65,19 +67,20 @@ bool loadSettings(const fs::path& file, engine::Runtime& rt, std::string& error)
     return true;
 }
 
-void registerComponents() {
+} // namespace
+
+void registerComponentTypes() {
     static bool done = false;
     if (!done) {
         engine::registerUiComponents(engine::ComponentRegistry::global());
         engine::registerRenderComponents(engine::ComponentRegistry::global());
         engine::registerAnimationComponents(engine::ComponentRegistry::global());
+        engine::registerPhysicsComponents(engine::ComponentRegistry::global());
         registerGameScripts(engine::ComponentRegistry::global());
         registerGameActions(engine::ActionRegistry::global());
         done = true;
     }
 }
-
-} // namespace
 
 fs::path defaultDataDir() {
 #ifdef FORMICARY_DATA_DIR
@@ -104,10 +107,10 @@ std::optional<fs::path> resolveSaveDir(const Options& options, std::string& erro
 GameSession::GameSession() : m_parts(std::make_unique<Parts>()) {}
 
 GameSession::~GameSession() {
-    // Systems may hold on to the runtime; they go first.
-    if (m_parts->runtime) {
-        m_parts->systems.clear();
-    }
+    // The scene goes first, while the systems its components talk to (the
+    // physics world) still exist.
+    m_parts->runtime.reset();
+    m_parts->systems.clear();
 }
 
 std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostream& err,
@@ -136,7 +139,7 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     }
 
     const fs::path dataDir = options.dataDir ? fs::path(*options.dataDir) : defaultDataDir();
-    registerComponents();
+    registerComponentTypes();
     auto boot = engine::SceneDocument::load(dataDir / "scenes" / "boot.json", error);
     auto scene1 =
         boot ? engine::SceneDocument::load(dataDir / "scenes" / "scene1.json", error) : nullptr;
@@ -177,8 +180,9 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     rt.scene.registerScene(0, engine::sceneBuilder(boot));
     rt.scene.registerScene(1, engine::sceneBuilder(scene1));
 
-    // Frame order of the platform systems: input, then the interface's
-    // pointer events (the window adds drawing after them).
+    // Frame order of the platform systems: input, physics, then the
+    // interface's pointer events (the window adds drawing after them). The
+    // physics world goes first so that it outlives no collider.
     auto input = std::make_unique<engine::InputSystem>();
     p.input = input.get();
     if (options.replay) {
@@ -200,6 +204,7 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
         p.input->setRecorder(p.recorder.get());
     }
     session->addSystem(std::move(input));
+    session->addSystem(std::make_unique<engine::PhysicsWorld>());
     session->addSystem(std::make_unique<engine::PointerSystem>());
     exitCode = 0;
     return session;

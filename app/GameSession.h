@@ -53,6 +53,9 @@ private:
     std::unique_ptr<Parts> m_parts;
 };
 
+// Makes every component type and button action known to scene data (once).
+void registerComponentTypes();
+
 // $XDG_DATA_HOME/formicary, else ~/.local/share/formicary; or the option.
 std::optional<std::filesystem::path> resolveSaveDir(const Options& options, std::string& error);
 std::filesystem::path defaultDataDir();

@@ -8,6 +8,22 @@
 #include "core/TutorialController.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/actions.h"
+#include "movement/DEADZONE.h"
+#include "movement/Joystick.h"
+#include "movement/JoystickWithRunField.h"
+#include "movement/LadderArea.h"
+#include "movement/MoveInWater.h"
+#include "movement/PelloCameraAnimation.h"
+#include "movement/PelloCameraRotation.h"
+#include "movement/PelloJump.h"
+#include "movement/PelloLadderMovement.h"
+#include "movement/PelloMovement.h"
+#include "movement/PelloPushObject.h"
+#include "movement/PelloSit.h"
+#include "movement/PlayerWaterMove.h"
+#include "movement/RunField.h"
+#include "movement/Settings.h"
+#include "movement/TouchField.h"
 #include "services/AnalyticsFunc.h"
 #include "services/CommunityButton.h"
 
@@ -20,6 +36,23 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<TutorialController>("TutorialController");
     registry.add<AnalyticsFunc>("AnalyticsFunc");
     registry.add<CommunityButton>("CommunityButton");
+
+    registry.add<Pello::PelloMovement>("PelloMovement");
+    registry.add<Pello::Joystick>("Joystick");
+    registry.add<Pello::JoystickWithRunField>("JoystickWithRunField");
+    registry.add<Pello::RunField>("RunField");
+    registry.add<Pello::TouchField>("TouchField");
+    registry.add<Pello::PelloCameraRotation>("PelloCameraRotation");
+    registry.add<Pello::PelloCameraAnimation>("PelloCameraAnimation");
+    registry.add<Pello::Settings>("Settings");
+    registry.add<Pello::LadderArea>("LadderArea");
+    registry.add<Pello::PelloLadderMovement>("PelloLadderMovement");
+    registry.add<Pello::PelloJump>("PelloJump");
+    registry.add<Pello::PelloSit>("PelloSit");
+    registry.add<Pello::PelloPushObject>("PelloPushObject");
+    registry.add<PlayerWaterMove>("PlayerWaterMove");
+    registry.add<MoveInWater>("MoveInWater");
+    registry.add<DEADZONE>("DEADZONE");
 }
 
 void registerGameActions(engine::ActionRegistry& actions) {
@@ -35,4 +68,10 @@ void registerGameActions(engine::ActionRegistry& actions) {
     actions.add("CommunityButton.discordButton", &CommunityButton::discordButton);
     actions.add("CommunityButton.discordButton2", &CommunityButton::discordButton2);
     actions.add("CommunityButton.googleButton", &CommunityButton::googleButton);
+    actions.add("Settings.EnableSettings", &Pello::Settings::EnableSettings);
+    actions.add("Settings.ChangeSensivity", &Pello::Settings::ChangeSensivity);
+    actions.add("Settings.ChangeCameraSpeedSmoothX", &Pello::Settings::ChangeCameraSpeedSmoothX);
+    actions.add("Settings.ChangeCameraSpeedSmoothY", &Pello::Settings::ChangeCameraSpeedSmoothY);
+    actions.add("PelloJump.Jump", &Pello::PelloJump::Jump);
+    actions.add("PelloSit.Sit", &Pello::PelloSit::Sit);
 }

@@ -1,9 +1,12 @@
 // The executable, run for real in a temporary save folder.
 #include "app/CommandLine.h"
+#include "core/Records.h"
 #include "support/Process.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -121,6 +124,38 @@ TEST_F(RunnerTest, DamagedSaveIsMovedAsideAndANewGameStarts) {
     }
     EXPECT_EQ(aside, 1);
     EXPECT_EQ(readStore(save / "save.db").size(), 2u);
+}
+
+TEST_F(RunnerTest, RecordedInputDrivesTheBodyThroughTheTestWorld) {
+    const fs::path save = dir / "save";
+    const ProcessResult r =
+        run({"--headless", "--frames", "300", "--fixed-dt", "0.02", "--save-dir", save.string(),
+             "--replay", FORMICARY_DATA_DIR "/replays/tour.replay"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = readStore(save / "save.db");
+    ASSERT_TRUE(rows.count("PlayerPosition"));
+    // 100 frames of W at 3 units a second from z = 5; the stored position is
+    // the one before the last step.
+    const auto p = records::parseFloats(rows.at("PlayerPosition").value, '/', 3);
+    ASSERT_TRUE(p) << rows.at("PlayerPosition").value;
+    EXPECT_NEAR((*p)[2], 5.f + 3.f * 0.02f * 99, 0.05f);
+    EXPECT_NEAR((*p)[0], 0.f, 1e-3f);
+    // Five drags of 30 pixels at sensitivity 10: 30 degrees to the right.
+    const auto q = records::parseFloats(rows.at("CameraRotate").value, '/', 4);
+    ASSERT_TRUE(q);
+    EXPECT_NEAR((*q)[1], std::sin(glm::radians(15.f)), 1e-5f);
+
+    // The same input from the same empty save ends in the same store.
+    const fs::path again = dir / "again";
+    ASSERT_EQ(run({"--headless", "--frames", "300", "--fixed-dt", "0.02", "--save-dir",
+                   again.string(), "--replay", FORMICARY_DATA_DIR "/replays/tour.replay"})
+                  .exitCode,
+              0);
+    const auto second = readStore(again / "save.db");
+    ASSERT_EQ(second.size(), rows.size());
+    for (const auto& [key, row] : rows) {
+        EXPECT_EQ(second.at(key).value, row.value) << key;
+    }
 }
 
 TEST(CommandLine, ParsesOptionsAndRejectsBadValues) {

@@ -1,13 +1,16 @@
 // The shell's start-up and reload behaviour, on the game's own scene data.
+#include "app/GameSession.h"
 #include "core/AdminConvas.h"
 #include "core/AntiReboot.h"
 #include "core/GameScripts.h"
 #include "core/PlayerInformation.h"
 #include "core/TutorialController.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/ui_components.h"
+#include "movement/PelloMovement.h"
 #include "support/GameFixture.h"
 
 #include <glm/gtc/epsilon.hpp>
@@ -25,11 +28,18 @@ public:
 
 class SceneShellTest : public GameFixture {
 protected:
-    static void SetUpTestSuite() {
-        engine::registerUiComponents(engine::ComponentRegistry::global());
-        registerGameScripts(engine::ComponentRegistry::global());
+    static void SetUpTestSuite() { registerComponentTypes(); }
+    void SetUp() override {
+        g_starts = 0;
+        rt.addSystem(&physicsWorld);
     }
-    void SetUp() override { g_starts = 0; }
+    void TearDown() override {
+        // Colliders leave the world while it still exists.
+        scene.registerScene(-1, [](engine::Scene&) {});
+        scene.loadNow(-1);
+    }
+
+    engine::PhysicsWorld physicsWorld;
 
     void loadGameData() {
         std::string error;
@@ -103,6 +113,7 @@ TEST_F(SceneShellTest, AdminPanelTogglesAndLookAtFacesThePlayer) {
     EXPECT_FALSE(panel->activeSelf());
 
     engine::GameObject* player = scene.find("Player");
+    player->getComponent<Pello::PelloMovement>()->setEnabled(false); // hold it where it is put
     engine::GameObject* sign = scene.find("Signpost");
     player->transform().localPosition = {5.f, 3.f, 2.f};
     step();

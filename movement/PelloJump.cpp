@@ -1,0 +1,33 @@
+#include "movement/PelloJump.h"
+
+#include "engine/input/input.h"
+#include "engine/physics/character_controller.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "movement/PelloMovement.h"
+
+namespace Pello {
+
+void PelloJump::start() {
+    controller = gameObject().getComponent<PelloMovement>();
+}
+
+void PelloJump::update() {
+    if (engine::input().getButtonDown("Jump")) {
+        Jump();
+    }
+}
+
+void PelloJump::Jump() {
+    if (!controller || !controller->GetCharacterController() ||
+        !controller->GetCharacterController()->isGrounded()) {
+        return;
+    }
+    if (controller->moveCondition != MoveConditions::Jump) {
+        controller->ChangeMoveCondition(MoveConditions::Jump);
+    }
+    controller->moveDiraction.y = jumpForce;
+    controller->Gravity();
+}
+
+} // namespace Pello

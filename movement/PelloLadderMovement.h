@@ -1,0 +1,44 @@
+#pragma once
+// Takes the body over while it climbs a ladder: pulls it onto the ladder,
+// faces it, moves it with the joystick and gives control back at the top, at
+// the bottom, or when the climb does not start.
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Transform;
+}
+
+namespace Pello {
+
+class PelloMovement;
+
+class PelloLadderMovement : public engine::Script<PelloLadderMovement> {
+public:
+    float normalizationSpeed = 4.f;  // the pull onto the ladder takes about 1/this seconds
+    float climbSpeed = 2.f;          // units per second at full joystick
+    float clingPlayerRotation = 0.f; // yaw facing the ladder, degrees
+    engine::Ref<PelloMovement> controller;
+    glm::vec3 moveDiraction{0.f};
+    glm::vec3 endLadderPosition{0.f};    // top corner: its height ends the climb upward
+    glm::vec3 begginLadderPosition{0.f}; // bottom corner: its height ends the climb downward
+    glm::vec3 playerLadderPosition{0.f}; // the hold point
+    glm::vec3 oldPlayerPosition{0.f};
+    glm::vec2 rotateAngle{0.f}; // y: turn offset from the ladder's facing, -60..60
+    float t = 0.f;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void fields(engine::FieldVisitor& v) override;
+
+    void Cling(engine::Transform& ladderTransform, glm::vec3 begginLadderPosition,
+               glm::vec3 endLadderPosition);
+    void Climb();
+    void RotatePlayer();
+    void ClimbDown();
+};
+
+} // namespace Pello
