@@ -300,7 +300,7 @@ int CharacterController::move(const glm::vec3& motion) {
         hit.normal = touch.hit.normal;
         hit.moveDirection = touch.dir;
         hit.moveLength = touch.length;
-        physics_detail::deliver(*this, *other,
+        physics_detail::deliver(gameObject(), *this, *other,
                                 [&](PhysicsListener& l) { l.onControllerColliderHit(hit); });
     }
     return m_flags;

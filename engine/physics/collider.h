@@ -1,6 +1,6 @@
 #pragma once
 // Collision shapes on scene objects. A collider is static unless its object
-// carries a Rigidbody; it follows its object's world placement (position,
+// or a parent carries a Rigidbody; it follows its object's world placement (position,
 // rotation, lossy scale) and its own fields, read before each physics step.
 // It takes part while its object is shown and it is enabled, and leaves the
 // world when hidden, switched off or destroyed. A collider just switched on

@@ -3,9 +3,13 @@
 // PhysicsListener; every shown, enabled listener on an object concerned gets
 // the report. Trigger and contact reports are collected during a physics step
 // and delivered after it (FrameSystem::physicsReports), both sides of a pair
-// in turn. Controller hits are delivered to the controller's own object when
-// its move has finished. Reports that concern a destroyed or hidden collider
-// are dropped, also when it went during the delivery itself.
+// in turn, to the collider's object and, for a part of a body on a child
+// object, to the body's object too. Controller hits are delivered to the
+// controller's own object when its move has finished (not with the step: the
+// game pushes what it hits with the velocity of that move). Reports that
+// concern a destroyed or hidden collider are dropped, also when it went during
+// the delivery itself. A collider that leaves the world ends its pairs without
+// exit reports.
 #include <glm/glm.hpp>
 #include <vector>
 

@@ -83,6 +83,7 @@ struct Entry {
     Kind kind = Kind::Solid;
     bool moving = false; // statics never pair with statics
     GameObject* owner = nullptr;
+    const BodyState* group = nullptr;  // a body, and the triggers riding on it
     ColliderState* collider = nullptr; // all but bodies
     BodyState* body = nullptr;         // bodies
 
@@ -101,8 +102,12 @@ struct ColliderState {
     Entry entry;
 
     ColliderShape built; // the description the shape was made from
+    bool builtTrigger = false;
     Placement placement;
     glm::vec3 offset{0.f}; // centre in object space, after scale
+    // Inside a body: where the collider's object sits in the body's object.
+    glm::vec3 inBodyPosition{0.f};
+    glm::quat inBodyRotation{1.f, 0.f, 0.f, 0.f};
     std::unique_ptr<btCollisionShape> shape;
     std::vector<btScalar> meshVertices;
     std::vector<int> meshIndices;
@@ -158,7 +163,7 @@ const Entry* entryOf(const btCollisionObject* o) {
 
 bool pairWanted(const Entry& a, const Entry& b) {
     using Kind = Entry::Kind;
-    if (a.owner == b.owner || (!a.moving && !b.moving)) {
+    if (a.owner == b.owner || (!a.moving && !b.moving) || (a.group && a.group == b.group)) {
         return false;
     }
     if (a.kind == Kind::Trigger && b.kind == Kind::Trigger) {
@@ -325,6 +330,21 @@ bool controllerChanged(const ColliderState& st) {
            std::max(0.f, c.skinWidth) != st.builtSkin;
 }
 
+// Where `o` sits relative to the position and rotation of its ancestor `a`,
+// from the local values in between (so a moving body adds no rounding).
+void placeWithin(const GameObject& o, const GameObject& a, glm::vec3& position,
+                 glm::quat& rotation) {
+    glm::vec3 p(0.f);
+    glm::quat q(1.f, 0.f, 0.f, 0.f);
+    for (const GameObject* x = &o; x && x != &a; x = x->parent()) {
+        const Transform& t = x->transform();
+        p = t.localRotation * (t.localScale * p) + t.localPosition;
+        q = t.localRotation * q;
+    }
+    position = a.transform().lossyScale() * p;
+    rotation = q;
+}
+
 std::string describe(const Collider& c) {
     return "\"" + c.gameObject().name() + "\"";
 }
@@ -390,6 +410,7 @@ struct PhysicsWorld::Impl {
     std::vector<Report> reports;
 
     void flush();
+    static BodyState* nearestBody(const GameObject& o);
     // Building and taking apart the Bullet side of a collider.
     bool buildShape(ColliderState& st, const ColliderShape& d, const glm::vec3& scale);
     void build(ColliderState& st);
@@ -409,6 +430,16 @@ struct PhysicsWorld::Impl {
 };
 
 // Shapes
+
+// The Rigidbody that moves colliders on `o`: the nearest one up its parents.
+BodyState* PhysicsWorld::Impl::nearestBody(const GameObject& o) {
+    for (const GameObject* x = &o; x; x = x->parent()) {
+        if (Rigidbody* rb = x->getComponent<Rigidbody>(); rb && rb->m_state) {
+            return rb->m_state;
+        }
+    }
+    return nullptr;
+}
 
 void PhysicsWorld::Impl::flush() {
     while (!pending.empty()) {
@@ -523,6 +554,7 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
     Collider& c = *st.component;
     st.placement = placementOf(*st.owner);
     st.built = c.shape();
+    st.builtTrigger = c.isTrigger;
     st.entry = Entry{};
     st.entry.owner = st.owner;
     st.entry.collider = &st;
@@ -551,21 +583,22 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.shape.reset();
         return;
     }
-    Rigidbody* rb = st.owner->getComponent<Rigidbody>();
-    BodyState* body = rb && rb->m_state ? rb->m_state : nullptr;
+    BodyState* body = nearestBody(*st.owner);
     const bool mesh = st.built.kind == ColliderShape::Kind::Mesh;
     if (body && !c.isTrigger && !mesh) {
         st.body = body;
+        placeWithin(*st.owner, *body->owner, st.inBodyPosition, st.inBodyRotation);
         body->children.push_back(&st);
         rebuildBody(*body);
         return;
     }
     if (body && mesh) {
-        logWarning("MeshCollider on " + describe(c) + " stays static beside its Rigidbody");
+        logWarning("MeshCollider on " + describe(c) + " stays static inside a Rigidbody");
     }
-    // A trigger on a body's object rides along with the body.
+    // A trigger in a body rides along with it.
     st.entry.kind = c.isTrigger ? Entry::Kind::Trigger : Entry::Kind::Solid;
     st.entry.moving = c.isTrigger && body;
+    st.entry.group = c.isTrigger ? body : nullptr;
     st.object = std::make_unique<btCollisionObject>();
     st.object->setCollisionShape(st.shape.get());
     st.object->setWorldTransform(makeTransform(
@@ -635,8 +668,8 @@ void PhysicsWorld::Impl::rebuildBody(BodyState& b) {
     }
     auto compound = std::make_unique<btCompoundShape>();
     for (ColliderState* child : b.children) {
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(child->offset)),
-                                child->shape.get());
+        const glm::vec3 at = child->inBodyPosition + child->inBodyRotation * child->offset;
+        compound->addChildShape(makeTransform(at, child->inBodyRotation), child->shape.get());
     }
     body.setCollisionShape(compound.get());
     b.compound = std::move(compound);
@@ -690,8 +723,7 @@ void PhysicsWorld::Impl::sync() {
             continue;
         }
         const ColliderShape d = st.component->shape();
-        const bool wasTrigger = st.entry.kind == Entry::Kind::Trigger;
-        if (wasTrigger != st.component->isTrigger) {
+        if (st.builtTrigger != st.component->isTrigger) {
             forgetPairsOf(st);
             unbuild(st);
             build(st);
@@ -702,7 +734,19 @@ void PhysicsWorld::Impl::sync() {
             build(st);
             continue;
         }
-        if (st.body || !st.object || p == st.placement) {
+        if (st.body) {
+            // Moved within its body (the body's own motion changes nothing here).
+            glm::vec3 at;
+            glm::quat turn;
+            placeWithin(*st.owner, *st.body->owner, at, turn);
+            if (at != st.inBodyPosition || turn != st.inBodyRotation) {
+                st.inBodyPosition = at;
+                st.inBodyRotation = turn;
+                rebuildBody(*st.body);
+            }
+            continue;
+        }
+        if (!st.object || p == st.placement) {
             continue;
         }
         btVector3 min, max;
@@ -939,7 +983,7 @@ void PhysicsWorld::deliverReports() {
                     }
                 }
             }
-            physics_detail::deliver(*self, *other, [&](PhysicsListener& l) {
+            auto call = [&](PhysicsListener& l) {
                 switch (r.kind) {
                 case Impl::ReportKind::TriggerEnter:
                     l.onTriggerEnter(*other);
@@ -960,7 +1004,15 @@ void PhysicsWorld::deliverReports() {
                     l.onCollisionExit(collision);
                     break;
                 }
-            });
+            };
+            // The collider's own object hears of it, and the body's object
+            // when the collider sits on a child of it.
+            GameObject& own = self->gameObject();
+            physics_detail::deliver(own, *self, *other, call);
+            Rigidbody* rb = self->attachedRigidbody();
+            if (rb && &rb->gameObject() != &own && physics_detail::live(self)) {
+                physics_detail::deliver(rb->gameObject(), *self, *other, call);
+            }
         }
     }
 }
@@ -1091,6 +1143,7 @@ void PhysicsWorld::attach(Rigidbody& rb) {
     bs->entry.moving = true;
     bs->entry.owner = bs->owner;
     bs->entry.body = bs.get();
+    bs->entry.group = bs.get();
     bs->placement = placementOf(*bs->owner);
     bs->compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, bs->compound.get());
@@ -1102,11 +1155,12 @@ void PhysicsWorld::attach(Rigidbody& rb) {
     rb.m_state = bs.get();
     rb.m_world = this;
     w.bodies.push_back(std::move(bs));
-    // The object's colliders join the body (or, for triggers, ride along).
-    // (Colliders not built yet join it when they are.)
+    // Colliders on the object and below it join the body (triggers ride
+    // along), unless a nearer body has them. Those not built yet join when
+    // they are.
     std::vector<ColliderState*> mine;
     for (auto& st : w.colliders) {
-        if (st->owner == b.owner && !st->controller && !st->pending) {
+        if (!st->controller && !st->pending && st->owner->isChildOf(b.owner)) {
             mine.push_back(st.get());
         }
     }
@@ -1136,11 +1190,9 @@ void PhysicsWorld::detach(Rigidbody& rb, bool restoreColliders) {
     rb.m_world = nullptr;
     std::vector<ColliderState*> mine;
     for (auto& st : w.colliders) {
-        if (st->owner == b->owner && !st->controller && !st->pending) {
+        if (st->body == b || st->entry.group == b) {
             mine.push_back(st.get());
-            if (st->body == b) {
-                st->body = nullptr; // its shape goes with the compound below
-            }
+            st->body = nullptr; // its shape outlives the compound that goes below
         }
     }
     const std::size_t i = b->index;
@@ -1169,7 +1221,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     if (m_state && m_state->pending) {
         m_world->m_impl->flush();
     }
-    return m_state && m_state->body ? m_state->body->component : nullptr;
+    if (!m_state) {
+        return nullptr;
+    }
+    // Solids belong to the body's shape; triggers ride along with it.
+    const BodyState* b = m_state->body ? m_state->body : m_state->entry.group;
+    return b ? b->component : nullptr;
 }
 
 glm::vec3 Rigidbody::velocity() const {

@@ -14,11 +14,10 @@ inline bool live(const Collider* c) {
     return c && c->inWorld() && !c->gameObject().destroyPending();
 }
 
-// Calls `call` on each shown, enabled listener of self's object while both
+// Calls `call` on each shown, enabled listener on `target` while both
 // colliders stay live; listeners may hide, destroy or move anything.
-template <class Fn> void deliver(Collider& self, Collider& other, Fn&& call) {
-    GameObject& object = self.gameObject();
-    const std::vector<Component*> components = object.getComponents<Component>();
+template <class Fn> void deliver(GameObject& target, Collider& self, Collider& other, Fn&& call) {
+    const std::vector<Component*> components = target.getComponents<Component>();
     for (Component* c : components) {
         if (!live(&self) || !live(&other)) {
             return;
@@ -28,7 +27,7 @@ template <class Fn> void deliver(Collider& self, Collider& other, Fn&& call) {
             continue;
         }
         // An earlier listener may have removed this one.
-        const std::vector<Component*> now = object.getComponents<Component>();
+        const std::vector<Component*> now = target.getComponents<Component>();
         if (std::find(now.begin(), now.end(), c) == now.end()) {
             continue;
         }

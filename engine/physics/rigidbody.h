@@ -1,9 +1,11 @@
 #pragma once
-// A simulated body. The colliders on the same object (not triggers, not
-// meshes) make up its shape; its centre of mass is the object's origin. After
-// each physics step the object's transform follows the body. A transform set
-// by a script between steps moves the body there (keeping its velocity).
-// Kinematic bodies follow their transform and push dynamic ones.
+// A simulated body. The colliders on its object and on the children below it
+// (not triggers, which ride along, and not meshes, which stay static) make up
+// its shape, unless a nearer Rigidbody has them; its centre of mass is the
+// object's origin. After each physics step the object's transform follows the
+// body. A transform set by a script between steps moves the body there
+// (keeping its velocity). Kinematic bodies follow their transform and push
+// dynamic ones.
 #include "engine/scene/component.h"
 
 #include <glm/glm.hpp>

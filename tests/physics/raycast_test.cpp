@@ -105,6 +105,18 @@ TEST_F(RaycastTest, HiddenSwitchedOffAndDestroyedCollidersAreNotHit) {
     EXPECT_EQ(world.colliderCount(), 1u);
 }
 
+TEST_F(RaycastTest, TemplatesStayOutOfTheWorldAndTheirCopiesGoIn) {
+    GameObject* crate = scene.createTemplate("Crate");
+    crate->addComponent<engine::BoxCollider>()->size = {2.f, 2.f, 2.f};
+    RaycastHit hit;
+    EXPECT_FALSE(world.raycast({0.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, hit));
+    GameObject* copy = scene.instantiate(*crate, {0.f, 0.f, 0.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    ASSERT_TRUE(world.raycast({0.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, hit));
+    EXPECT_EQ(hit.gameObject(), copy);
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-4f) << "the copy keeps the template's size";
+    EXPECT_EQ(world.colliderCount(), 1u);
+}
+
 TEST_F(RaycastTest, CollidersFollowTheirTransformAfterAStep) {
     GameObject* parent = scene.createObject("Parent");
     GameObject* b = box("B", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f});

@@ -117,6 +117,55 @@ TEST_F(RigidbodyTest, AScriptThatMovesTheObjectMovesTheBody) {
     expectNear(rb->velocity(), {1.f, 0.f, 0.f}, 1e-6f, "shown again");
 }
 
+TEST_F(RigidbodyTest, AKinematicBodyFollowsItsTransformAndPushesOthers) {
+    floor();
+    Rigidbody* crate = body("Crate", {2.f, 0.5f, 0.f});
+    Rigidbody* pusher = body("Pusher", {0.f, 0.5f, 0.f});
+    pusher->isKinematic = true;
+    step(5);
+    for (int i = 0; i < 50; ++i) {
+        pusher->transform().localPosition.x += 0.05f;
+        step();
+        EXPECT_NEAR(pusher->transform().position().y, 0.5f, 1e-6f) << "no gravity, no write-back";
+    }
+    EXPECT_NEAR(pusher->transform().position().x, 2.5f, 1e-4f);
+    EXPECT_GT(crate->transform().position().x, 3.4f) << "pushed ahead";
+}
+
+TEST_F(RigidbodyTest, CollidersOnChildObjectsAreThePartsOfTheirBody) {
+    floor();
+    GameObject* crate = scene.createObject("Crate");
+    crate->transform().localPosition = {0.f, 3.f, 0.f};
+    auto* rb = crate->addComponent<Rigidbody>();
+    auto* crateHears = crate->addComponent<Recorder>();
+    GameObject* foot = scene.createObject("Foot", crate);
+    foot->transform().localPosition = {0.f, -0.5f, 0.f};
+    foot->addComponent<engine::BoxCollider>()->size = {1.f, 0.2f, 1.f};
+    auto* footHears = foot->addComponent<Recorder>();
+    GameObject* top = scene.createObject("Top", crate);
+    top->transform().localPosition = {0.f, 0.5f, 0.f};
+    top->addComponent<engine::SphereCollider>()->radius = 0.3f;
+    step(100);
+    // It rests on its foot, in one piece.
+    EXPECT_NEAR(crate->transform().position().y, 0.6f, 0.02f);
+    EXPECT_NEAR(top->transform().position().y - crate->transform().position().y, 0.5f, 1e-5f);
+    EXPECT_EQ(foot->getComponent<engine::BoxCollider>()->attachedRigidbody(), rb);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(world.raycast({0.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+    EXPECT_EQ(hit.gameObject(), top);
+    EXPECT_EQ(hit.rigidbody(), rb);
+    EXPECT_NEAR(hit.point.y, crate->transform().position().y + 0.8f, 1e-3f);
+    // The foot's contact is heard on the foot and on the body's object.
+    EXPECT_EQ(footHears->count("collisionEnter:Floor"), 1);
+    EXPECT_EQ(crateHears->count("collisionEnter:Floor"), 1);
+
+    // Moving a part within the body moves it there.
+    top->transform().localPosition = {0.f, 1.5f, 0.f};
+    step();
+    ASSERT_TRUE(world.raycast({0.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+    EXPECT_NEAR(hit.point.y, crate->transform().position().y + 1.8f, 1e-3f);
+}
+
 TEST_F(RigidbodyTest, RaysTellWhichOfABodysCollidersTheyHit) {
     GameObject* o = scene.createObject("Dumbbell");
     o->transform().localPosition = {0.f, 5.f, 0.f};
