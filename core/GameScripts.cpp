@@ -8,6 +8,13 @@
 #include "core/TutorialController.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/actions.h"
+#include "inventory/DragInventory.h"
+#include "inventory/EquipmentSlot.h"
+#include "inventory/ErrorSystem.h"
+#include "inventory/HotbarSlots.h"
+#include "inventory/Inventory.h"
+#include "inventory/Item.h"
+#include "inventory/Slot.h"
 #include "movement/DEADZONE.h"
 #include "movement/Joystick.h"
 #include "movement/JoystickWithRunField.h"
@@ -36,6 +43,13 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<TutorialController>("TutorialController");
     registry.add<AnalyticsFunc>("AnalyticsFunc");
     registry.add<CommunityButton>("CommunityButton");
+    registry.add<Item>("Item");
+    registry.add<Slot>("Slot");
+    registry.add<Inventory>("Inventory");
+    registry.add<ErrorSystem>("ErrorSystem");
+    registry.add<HotbarSlots>("HotbarSlots");
+    registry.add<DragInventory>("DragInventory");
+    registry.add<EquipmentSlot>("EquipmentSlot");
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");
@@ -68,6 +82,15 @@ void registerGameActions(engine::ActionRegistry& actions) {
     actions.add("CommunityButton.discordButton", &CommunityButton::discordButton);
     actions.add("CommunityButton.discordButton2", &CommunityButton::discordButton2);
     actions.add("CommunityButton.googleButton", &CommunityButton::googleButton);
+    actions.add("Inventory.button_take", &Inventory::button_take);
+    actions.add("Inventory.RewardOpenSlots", &Inventory::RewardOpenSlots);
+    actions.add("Inventory.button_inventory", &Inventory::button_inventory);
+    actions.add("Inventory.button_craft", &Inventory::button_craft);
+    actions.add("Inventory.button_build", &Inventory::button_build);
+    actions.add("HotbarSlots.button_slot", &HotbarSlots::button_slot);
+    actions.add("DragInventory.Equip", &DragInventory::Equip);
+    actions.add("DragInventory.DeleteItem", &DragInventory::DeleteItem);
+    actions.add("ErrorSystem.ErrorSyringes", &ErrorSystem::ErrorSyringes);
     actions.add("Settings.EnableSettings", &Pello::Settings::EnableSettings);
     actions.add("Settings.ChangeSensivity", &Pello::Settings::ChangeSensivity);
     actions.add("Settings.ChangeCameraSpeedSmoothX", &Pello::Settings::ChangeCameraSpeedSmoothX);

@@ -2,12 +2,15 @@
 // The player's own state: vitals, stage and progress, syringes and coins, the
 // values of the tool in hand and the worn armour, and the double-experience
 // boost. Every vital lives in the save store and is read through.
+#include "engine/animation/animator.h"
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
 #include "engine/store/stored.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+
+class Item;
 
 class PlayerInformation : public engine::Script<PlayerInformation> {
 public:
@@ -26,6 +29,9 @@ public:
 
     // Scene values and state, in declaration order.
     engine::Ref<engine::Image> hp_bar, food_bar, water_bar; // not driven by any script
+    // The held tool model's controller; the hotbar sets it, the action button
+    // fires "hit" on it.
+    engine::Ref<engine::Animator> Equipment_Anim;
     float damage = 10.f;       // to resource nodes per tool hit; the equipped tool's
     float damage_enemy = 10.f; // to enemies per tool hit
     static engine::Ref<PlayerInformation> instance;
@@ -44,7 +50,8 @@ public:
     float deltaFood = 0.f, deltaWater = 0.f, deltaHp = 0.f; // read by no script
     engine::Ref<engine::GameObject> DiePanel;
     int armor_head = 0, armor_body = 0, armour_pants = 0;
-    int armor = 0; // the total, per cent
+    int armor = 0;                  // the total, per cent
+    engine::Ref<Item> selectHotbar; // the item in use in the hand; the hotbar sets it
     engine::Ref<engine::GameObject> die_message, food_message, water_message;
 
     void awake() override;

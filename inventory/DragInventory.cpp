@@ -1,0 +1,271 @@
+#include "inventory/DragInventory.h"
+
+#include "core/PlayerInformation.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tree.h"
+#include "inventory/EquipmentSlot.h"
+#include "inventory/Inventory.h"
+#include "inventory/Item.h"
+#include "inventory/Slot.h"
+
+#include <algorithm>
+
+namespace {
+
+void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
+    if (o) {
+        o->setActive(shown);
+    }
+}
+
+void setFrameShown(engine::GameObject* slot, bool shown) {
+    if (slot && slot->childCount() > 0) {
+        slot->child(0)->setActive(shown);
+    }
+}
+
+void refresh(engine::GameObject* slotObject) {
+    if (Slot* s = slotObject ? slotObject->getComponent<Slot>() : nullptr) {
+        s->CheckForItem();
+    }
+}
+
+bool isBackpackSlot(const engine::GameObject* o) {
+    const EquipmentSlot* e = o ? o->getComponent<EquipmentSlot>() : nullptr;
+    return e && e->equipmentType == "backpack";
+}
+
+} // namespace
+
+void DragInventory::fields(engine::FieldVisitor& v) {
+    v.field("inv", inv);
+    v.field("inventory", inventory);
+    v.field("curSlot", curSlot);
+    v.field("curSlotsItem", curSlotsItem);
+    v.field("selectSlot", selectSlot);
+    v.field("selectItem", selectItem);
+    v.field("followMouseImage", followMouseImage);
+    v.field("delete_but", delete_but);
+    v.field("use_but", use_but);
+    v.field("popup_notHaveFreeSlots", popup_notHaveFreeSlots);
+    v.field("scroll", scroll);
+}
+
+Inventory* DragInventory::inventoryManager() const {
+    return inv ? inv.get() : Inventory::instance.get();
+}
+
+void DragInventory::update() {
+    if (!inventory || !inventory->activeInHierarchy()) {
+        return;
+    }
+    refreshButtons();
+    const engine::Input& in = engine::input();
+    if (in.keyPressed(engine::Key::Q)) {
+        if (engine::GameObject* under = GetObjectUnderMouse()) {
+            if (Slot* s = under->getComponent<Slot>()) {
+                s->DropItem();
+                // Armour or a backpack thrown away stops counting now, not
+                // at the next release.
+                applyEquipment();
+            }
+        }
+    }
+    if (in.mousePressed(engine::MouseButton::Left)) {
+        // A press is judged on its own, not by where the last drag began.
+        curSlot = nullptr;
+        curSlot = GetObjectUnderMouse();
+    } else if (in.mouseHeld(engine::MouseButton::Left)) {
+        followPointer(in.mousePosition());
+    } else if (in.mouseReleased(engine::MouseButton::Left)) {
+        if (Drop()) {
+            applyEquipment();
+        }
+    } else if (followMouseImage) {
+        followMouseImage->sprite.clear();
+        followMouseImage->color = glm::vec4(0.f);
+    }
+}
+
+void DragInventory::refreshButtons() {
+    Item* item = selectItem.get();
+    if (item && item->gameObject().destroyPending()) {
+        item = nullptr;
+    }
+    setShown(delete_but, item != nullptr);
+    setShown(use_but, item && !item->equipmentType.empty());
+}
+
+void DragInventory::followPointer(glm::vec2 pointer) {
+    if (!followMouseImage) {
+        return;
+    }
+    if (auto* rect = followMouseImage->gameObject().getComponent<engine::RectTransform>()) {
+        rect->setPosition(pointer);
+    }
+    if (curSlot && Slot::ItemIn(*curSlot)) {
+        followMouseImage->color = glm::vec4(1.f);
+        engine::GameObject* iconObject = curSlot->childCount() > 1 ? curSlot->child(1) : nullptr;
+        const engine::Image* icon =
+            iconObject ? iconObject->getComponent<engine::Image>() : nullptr;
+        followMouseImage->sprite = icon ? icon->sprite : std::string();
+        if (scroll) {
+            scroll->setEnabled(false);
+        }
+    }
+}
+
+void DragInventory::applyEquipment() {
+    Inventory* manager = inventoryManager();
+    if (!manager) {
+        return;
+    }
+    for (auto& s : manager->equipSlots) {
+        if (EquipmentSlot* e = s ? s->gameObject().getComponent<EquipmentSlot>() : nullptr) {
+            e->Equip();
+        }
+    }
+}
+
+bool DragInventory::Drop() {
+    Item* dragged = curSlot ? Slot::ItemIn(*curSlot) : nullptr;
+    if (!dragged) {
+        return true;
+    }
+    curSlotsItem = dragged;
+    engine::GameObject* source = curSlot.get();
+    engine::GameObject* target = GetObjectUnderMouse();
+    if (target && target != source) {
+        const EquipmentSlot* equipment = target->getComponent<EquipmentSlot>();
+        if (equipment && equipment->equipmentType != dragged->equipmentType) {
+            if (scroll) {
+                scroll->setEnabled(true);
+            }
+            return false;
+        }
+        if (Item* held = Slot::ItemIn(*target)) {
+            if (held->itemID != dragged->itemID || held->amountInStack == held->maxStackSize ||
+                equipment) {
+                held->gameObject().setParent(source);
+                dragged->gameObject().setParent(target);
+            } else {
+                merge(*dragged, *held);
+            }
+        } else {
+            dragged->gameObject().setParent(target);
+        }
+        refresh(source);
+        refresh(target);
+        selectItem = selectSlot ? Slot::ItemIn(*selectSlot) : nullptr;
+    }
+    if (scroll) {
+        scroll->setEnabled(true);
+    }
+    Inventory::SaveInventory();
+    // The box panel's contents are saved here once loot boxes exist.
+    return true;
+}
+
+void DragInventory::merge(Item& dragged, Item& onto) {
+    engine::GameObject* source = curSlot.get();
+    Inventory* manager = inventoryManager();
+    engine::GameObject& object = dragged.gameObject();
+    object.setParent(nullptr);
+    refresh(source);
+    if (manager) {
+        manager->AddItem(&dragged, &onto);
+    }
+    // A rest that found no hand slot goes back where it came from rather than
+    // lying hidden outside every slot.
+    if (!object.destroyPending() && !object.parent()) {
+        object.setParent(source);
+    }
+}
+
+engine::GameObject* DragInventory::GetObjectUnderMouse() {
+    Inventory* manager = inventoryManager();
+    const bool backpackHolds =
+        manager && std::any_of(manager->backPackSlots.begin(), manager->backPackSlots.end(),
+                               [](const engine::Ref<Slot>& s) {
+                                   return s && Slot::HoldsItem(s->gameObject());
+                               });
+    const bool draggingBackpack = isBackpackSlot(curSlot.get());
+    for (engine::GameObject* hit : engine::raycastUi(engine::input().mousePosition())) {
+        if (hit->compareTag("Block")) {
+            return nullptr;
+        }
+        if (isBackpackSlot(hit) && backpackHolds) {
+            return nullptr;
+        }
+        if (draggingBackpack && manager &&
+            std::any_of(
+                manager->backPackSlots.begin(), manager->backPackSlots.end(),
+                [hit](const engine::Ref<Slot>& s) { return s && &s->gameObject() == hit; })) {
+            return nullptr;
+        }
+        if (!hit->getComponent<Slot>()) {
+            continue;
+        }
+        setFrameShown(selectSlot.get(), false);
+        selectSlot = hit;
+        selectItem = Slot::ItemIn(*hit);
+        setFrameShown(hit, true);
+        return hit;
+    }
+    return nullptr;
+}
+
+void DragInventory::Equip() {
+    Item* item = selectItem.get();
+    if (!item || item->gameObject().destroyPending()) {
+        return;
+    }
+    Inventory* manager = inventoryManager();
+    if (item->equipmentType == "Axe") {
+        if (!manager) {
+            return;
+        }
+        for (auto& target : manager->equipInventSlots) {
+            if (target && !Slot::HoldsItem(*target)) {
+                engine::GameObject* source = item->gameObject().parent();
+                item->gameObject().setParent(target.get());
+                refresh(source);
+                refresh(target.get());
+                selectItem = nullptr;
+                return;
+            }
+        }
+        setShown(popup_notHaveFreeSlots, true);
+    } else if (item->equipmentType == "Food") {
+        if (PlayerInformation* player = PlayerInformation::instance.get()) {
+            player->hp += item->add_hp;
+            player->food += item->add_food;
+            player->water += item->add_water;
+        }
+        item->amountInStack -= 1;
+        if (item->amountInStack <= 0) {
+            engine::scene().destroy(&item->gameObject());
+            selectItem = nullptr;
+        }
+        // The eaten unit must not come back after a restart.
+        if (manager) {
+            manager->SaveNextFrame();
+        }
+    }
+}
+
+void DragInventory::DeleteItem() {
+    // The crafting lock ("You cannot remove an item while crafting") comes
+    // with crafting; until then nothing can be crafting.
+    Item* item = selectItem.get();
+    if (!item || item->gameObject().destroyPending()) {
+        return;
+    }
+    engine::scene().destroy(&item->gameObject());
+    selectItem = nullptr;
+    if (Inventory* manager = inventoryManager()) {
+        manager->SaveNextFrame();
+    }
+}
