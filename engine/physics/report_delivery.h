@@ -9,9 +9,14 @@
 
 namespace engine::physics_detail {
 
-// Reports pass only between colliders still in the world on objects that stay.
+// Reports pass only between colliders still in the world, neither they nor
+// their objects on their way out.
 inline bool live(const Collider* c) {
-    return c && c->inWorld() && !c->gameObject().destroyPending();
+    if (!c || !c->inWorld() || c->gameObject().destroyPending()) {
+        return false;
+    }
+    const std::vector<Collider*> kept = c->gameObject().getComponents<Collider>();
+    return std::find(kept.begin(), kept.end(), c) != kept.end();
 }
 
 // Calls `call` on each shown, enabled listener on `target` while both

@@ -133,6 +133,7 @@ TEST_F(ReportsTest, NothingIsReportedAboutDestroyedHiddenOrSwitchedOffColliders)
     };
     const Case cases[] = {
         {"destroyed", [&](CharacterController& c) { scene.destroy(&c.gameObject()); }, nullptr},
+        {"its component destroyed", [&](CharacterController& c) { scene.destroy(&c); }, nullptr},
         {"hidden", [](CharacterController& c) { c.gameObject().setActive(false); },
          [](CharacterController& c) { c.gameObject().setActive(true); }},
         {"switched off", [](CharacterController& c) { c.setEnabled(false); },
