@@ -60,6 +60,8 @@ TEST_F(CameraAnimationTest, JumpPlaysAtOnceAndOnlyALongFallPlaysTheLanding) {
     EXPECT_EQ(anim->fallTime, 0.f);
     // A drop from high up: more than half a second in the air.
     player->transform().localPosition = {0.f, 6.f, 0.f};
+    frames(2); // the first step still reads the last move's ground contact
+    ASSERT_EQ(body->moveCondition, MoveConditions::Fall);
     for (int i = 0; i < 200 && body->moveCondition != MoveConditions::Idle; ++i) {
         frames(1);
     }
