@@ -1,4 +1,5 @@
-// The physics layer's hot paths beside Bullet itself, in one run:
+// The physics layer's hot paths beside Bullet itself, in one run (the ratios
+// take medians when run with --benchmark_repetitions):
 //   a first-hit ray cast through engine::PhysicsWorld against the same ray
 //   made directly on a Bullet world holding the same 1,000 static boxes;
 //   one physics step of that field, ours (which reads every placement) and
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,7 +151,7 @@ void BM_Raycast_Ours(benchmark::State& state) {
     state.counters["hit%"] = 100.0 * hits / static_cast<double>(state.iterations());
 }
 
-// flags: the ray method; ours uses the GJK cast (exact on round shapes).
+// flags: Bullet's ray method; ours uses the default one.
 void rayDirect(benchmark::State& state, unsigned flags) {
     Direct& w = direct();
     const auto& rays = field().rays;
@@ -170,11 +172,12 @@ void rayDirect(benchmark::State& state, unsigned flags) {
 }
 
 void BM_Raycast_Bullet(benchmark::State& state) {
-    rayDirect(state, btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest);
+    rayDirect(state, 0);
 }
 
-void BM_Raycast_BulletDefaultCast(benchmark::State& state) {
-    rayDirect(state, 0);
+// For comparison: the method that is exact on round shapes.
+void BM_Raycast_BulletGjkCast(benchmark::State& state) {
+    rayDirect(state, btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest);
 }
 
 // A step of the 1,000-box field: ours reads every collider's placement
@@ -269,29 +272,38 @@ void BM_ControllerMove_IntoCorner(benchmark::State& state) {
 
 BENCHMARK(BM_Raycast_Ours);
 BENCHMARK(BM_Raycast_Bullet);
-BENCHMARK(BM_Raycast_BulletDefaultCast);
+BENCHMARK(BM_Raycast_BulletGjkCast);
 BENCHMARK(BM_Step_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step_Bullet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_Open)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_AlongWall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_IntoCorner)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios.
+// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios;
+// with repetitions, the median of them.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
                 continue;
+            }
+            if (!median && medians.count(run.run_name.str())) {
+                continue;
+            }
+            if (median) {
+                medians.insert(run.run_name.str());
             }
             const double toNs = run.time_unit == benchmark::kMicrosecond   ? 1e3
                                 : run.time_unit == benchmark::kMillisecond ? 1e6
                                                                            : 1.0;
-            ns[run.benchmark_name()] = run.GetAdjustedRealTime() * toNs;
+            ns[run.run_name.str()] = run.GetAdjustedRealTime() * toNs;
         }
     }
     std::map<std::string, double> ns;
+    std::set<std::string> medians;
 };
 
 } // namespace
@@ -313,10 +325,9 @@ int main(int argc, char** argv) {
                     ns["BM_Raycast_Ours"] / ns["BM_Raycast_Bullet"], ns["BM_Raycast_Ours"],
                     ns["BM_Raycast_Bullet"]);
     }
-    if (has("BM_Raycast_Ours") && has("BM_Raycast_BulletDefaultCast")) {
-        std::printf("  against Bullet's default ray cast:  %5.2f  (%.0f ns)\n",
-                    ns["BM_Raycast_Ours"] / ns["BM_Raycast_BulletDefaultCast"],
-                    ns["BM_Raycast_BulletDefaultCast"]);
+    if (has("BM_Raycast_Bullet") && has("BM_Raycast_BulletGjkCast")) {
+        std::printf("  (Bullet's GJK ray method, exact on round shapes: %.0f ns)\n",
+                    ns["BM_Raycast_BulletGjkCast"]);
     }
     if (has("BM_Step_Ours") && has("BM_Step_Bullet")) {
         std::printf("step, ours (reads 1,000 placements):  %6.2f us  (Bullet alone %.2f us)\n",

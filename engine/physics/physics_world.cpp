@@ -10,7 +10,6 @@
 #include "engine/scene/game_object.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -184,9 +183,11 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// The default ray against round shapes is off by up to a couple of
-// millimetres; the GJK cast is exact for them.
-constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// Bullet's default ray method. Against spheres and capsules it lands up to
+// about 2 mm short (at a radius of 0.5); the GJK method
+// (kF_UseGjkConvexCastRaytest) is exact there but a fifth slower, and no ray
+// of the game needs that precision.
+constexpr unsigned kRayFlags = 0;
 
 struct RayFilter {
     int layerMask = kDefaultRaycastLayers;

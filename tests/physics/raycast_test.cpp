@@ -165,7 +165,7 @@ TEST_F(RaycastTest, RaysStartingInsideAColliderDoNotHitIt) {
     // From outside, the controller is there to be hit.
     ASSERT_TRUE(world.raycast({0.f, 1.f, -5.f}, {0.f, 0.f, 1.f}, 10.f, hit));
     EXPECT_EQ(hit.collider.get(), player);
-    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 4.5f, 3e-3f) << "rays reach round shapes within about 2 mm";
 }
 
 } // namespace
