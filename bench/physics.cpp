@@ -11,7 +11,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/runtime.h"
 
+#include "ratio_reporter.h"
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -279,32 +281,7 @@ BENCHMARK(BM_ControllerMove_Open)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_AlongWall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_IntoCorner)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios;
-// with repetitions, the median of them.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
-                continue;
-            }
-            if (!median && medians.count(run.run_name.str())) {
-                continue;
-            }
-            if (median) {
-                medians.insert(run.run_name.str());
-            }
-            const double toNs = run.time_unit == benchmark::kMicrosecond   ? 1e3
-                                : run.time_unit == benchmark::kMillisecond ? 1e6
-                                                                           : 1.0;
-            ns[run.run_name.str()] = run.GetAdjustedRealTime() * toNs;
-        }
-    }
-    std::map<std::string, double> ns;
-    std::set<std::string> medians;
-};
+using CollectingReporter = RatioReporter;
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "engine/log.h"
 #include "engine/store/save_store.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -221,24 +223,7 @@ BENCHMARK(BM_FrameCommit_Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutocommitPerSet_SqliteDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AutocommitPerSet_SqliteWal)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration, in nanoseconds, for the ratios.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            const double toNs = run.time_unit == benchmark::kMicrosecond   ? 1e3
-                                : run.time_unit == benchmark::kMillisecond ? 1e6
-                                : run.time_unit == benchmark::kSecond      ? 1e9
-                                                                           : 1.0;
-            ns[run.benchmark_name()] = run.GetAdjustedRealTime() * toNs;
-        }
-    }
-    std::map<std::string, double> ns;
-};
+using CollectingReporter = RatioReporter;
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) {
