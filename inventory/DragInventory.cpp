@@ -77,6 +77,11 @@ void DragInventory::update() {
         // A press is judged on its own, not by where the last drag began.
         curSlot = nullptr;
         curSlot = GetObjectUnderMouse();
+        // The list takes the pointer's moves from the next frame on, before
+        // this script runs again; it must not scroll under a dragged item.
+        if (scroll && curSlot && Slot::ItemIn(*curSlot)) {
+            scroll->setEnabled(false);
+        }
     } else if (in.mouseHeld(engine::MouseButton::Left)) {
         followPointer(in.mousePosition());
     } else if (in.mouseReleased(engine::MouseButton::Left)) {
