@@ -105,13 +105,28 @@ void Slot::CheckForItem() {
     const bool counted = item->amountInStack >= 2;
     tint(amountTextBox, counted ? filledLook : emptyLook);
     if (amountText) {
-        amountText->text = counted ? engine::text::formatInt(item->amountInStack) : "";
+        if (counted) {
+            showCount(item->amountInStack);
+        } else {
+            amountText->text = "";
+        }
     }
     if (hp_bar) {
         hp_bar->setActive(item->max_hp > 0.f);
         if (item->max_hp > 0.f && hp) {
             hp->setValue(item->hp / item->max_hp);
         }
+    }
+}
+
+void Slot::showCount(int amount) {
+    const std::string& culture = engine::text::culture();
+    if (amount != m_countAmount || culture != m_countCulture || amountText->text != m_countText ||
+        m_countText.empty()) {
+        m_countAmount = amount;
+        m_countCulture = culture;
+        m_countText = engine::text::formatInt(amount);
+        amountText->text = m_countText;
     }
 }
 

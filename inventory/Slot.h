@@ -49,4 +49,13 @@ public:
     static bool HoldsItem(const engine::GameObject& slot);
     // The Item of child 3 of a slot object, or null.
     static Item* ItemIn(const engine::GameObject& slot);
+
+private:
+    void showCount(int amount);
+
+    // The count last written, so that an unchanged stack costs no number
+    // formatting each frame.
+    int m_countAmount = 0;
+    std::string m_countCulture;
+    std::string m_countText;
 };

@@ -115,6 +115,7 @@ TEST_F(DragInventoryTest, EquipmentSlotsTakeOnlyTheirOwnType) {
     // Onto an occupied slot of the right type: a swap, even of the same kind.
     Item* second = put(listSlots[2], kHelmet);
     second->armor = 15;
+    helmet->maxStackSize = second->maxStackSize = 5; // room to stack, were it not equipment
     dragTo(listSlots[2], equip["head"]);
     EXPECT_EQ(in(equip["head"]), second);
     EXPECT_EQ(in(listSlots[2]), helmet);

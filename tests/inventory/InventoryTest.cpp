@@ -45,8 +45,7 @@ TEST_F(InventoryTest, NewItemsTakeTheFirstFreeUsableHandSlotAndNeverMerge) {
     EXPECT_FALSE(a->gameObject().activeSelf());
     EXPECT_EQ(a->amountInStack, 3);
     EXPECT_EQ(b->amountInStack, 4);
-    step();
-    EXPECT_EQ(inv->GetItemAmount(kWood.id), 7);
+    EXPECT_EQ(inv->GetItemAmount(kWood.id), 7) << "counted in the frame they were taken";
 
     // A slot emptied earlier in the frame is not reused before the frame
     // ends, and nothing lands behind the stack that is going away.
