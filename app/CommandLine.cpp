@@ -27,6 +27,9 @@ std::string usageText() {
            "  --replay FILE     play the input recorded in FILE (docs/replay.md)\n"
            "  --record FILE     write this session's input to FILE\n"
            "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
+           "  --screenshot FILE write a PNG of the last frame to FILE\n"
+           "  --bench-frames N  run N frames without vsync and print frame timings\n"
+           "  --dev             development advertising (rewards at once)\n"
            "  --verbose         print the debug log\n"
            "  --help            this text\n";
 }
@@ -81,6 +84,19 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                 return {std::nullopt, "--seed needs a whole number"};
             }
             o.seed = n;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) {
+                return {std::nullopt, "--screenshot needs a file"};
+            }
+            o.screenshot = std::string(v);
+        } else if (arg == "--bench-frames") {
+            long long n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 1) {
+                return {std::nullopt, "--bench-frames needs a whole number of frames, 1 or more"};
+            }
+            o.benchFrames = n;
+        } else if (arg == "--dev") {
+            o.dev = true;
         } else if (arg == "--fixed-dt") {
             double s = 0;
             if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1) {
@@ -90,6 +106,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         } else {
             return {std::nullopt, "unknown option " + std::string(arg)};
         }
+    }
+    if (o.headless && (o.screenshot || o.benchFrames)) {
+        return {std::nullopt, std::string(o.screenshot ? "--screenshot" : "--bench-frames") +
+                                  " needs the window; drop --headless"};
     }
     return {o, {}};
 }

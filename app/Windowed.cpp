@@ -1,8 +1,196 @@
-#include "app/GameApp.h"
+// The game in a window: SDL events, the frame loop at real (or fixed) frame
+// times, pause on focus loss and minimise, and the benchmark figures.
+#include "app/Gl.h"
 
+#include "app/Bench.h"
+#include "app/GameApp.h"
+#include "app/GameSession.h"
+#include "app/Renderer.h"
+#include "app/Screenshot.h"
+#include "app/Window.h"
+#include "engine/log.h"
+#include "engine/scene/runtime.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 
-int runWindowed(GameSession&, const Options&, std::ostream&, std::ostream& err) {
-    err << "formicary: the window is not part of this build yet; run with --headless\n";
-    return 1;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+bool gles_requested() {
+    const char* gl = std::getenv("FORMICARY_GL");
+    return gl && std::strcmp(gl, "es") == 0;
+}
+
+// Whether the game should be paused, from what the window has been told.
+struct Attention {
+    bool minimised = false;
+    bool unfocused = false;
+    bool paused() const { return minimised || unfocused; }
+};
+
+// Handles the window's own events; false when the player closed it.
+bool handleWindowEvent(const SDL_Event& e, Attention& attention) {
+    if (e.type == SDL_QUIT) {
+        return false;
+    }
+    if (e.type != SDL_WINDOWEVENT) {
+        return true;
+    }
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        return false;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        attention.unfocused = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        attention.unfocused = false;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        attention.minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+        attention.minimised = false;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void printBench(std::ostream& out, const std::vector<FrameSample>& samples, double coldStart,
+                const Window& window) {
+    const BenchFigures f = summarise(samples);
+    const glm::ivec2 size = window.drawableSize();
+    const long rss = processMemoryKb("VmRSS").value_or(-1);
+    const long peak = processMemoryKb("VmHWM").value_or(-1);
+    char line[768];
+    std::snprintf(line, sizeof line,
+                  "formicary bench: %d frames at %dx%d on %s\n"
+                  "  median frame %.2f ms (simulation %.2f ms, drawing %.2f ms), 95th percentile "
+                  "%.2f ms\n"
+                  "  draw calls per frame: median %.0f, most %d\n"
+                  "  cold start to the first drawn frame %.3f s\n"
+                  "  resident memory %.1f MB (peak %.1f MB)\n",
+                  f.frames, size.x, size.y, window.description().c_str(), f.medianFrame * 1e3,
+                  f.medianSimulation * 1e3, f.medianDrawing * 1e3, f.slowFrame * 1e3,
+                  f.medianDrawCalls, f.maxDrawCalls, coldStart, rss / 1024.0, peak / 1024.0);
+    out << line;
+}
+
+} // namespace
+
+int runWindowed(GameSession& session, const Options& options, std::ostream& out,
+                std::ostream& err) {
+    WindowSettings settings;
+    settings.vsync = !options.benchFrames; // the benchmark measures work, not the display
+    settings.gles = gles_requested();
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(settings, error);
+    if (!window) {
+        err << "formicary: " << error << "\n";
+        return 1;
+    }
+    engine::log("window: " + window->description());
+    std::unique_ptr<Renderer> renderer = Renderer::create(*window, session.dataDir(), error);
+    if (!renderer) {
+        err << "formicary: " << error << "\n";
+        return 1;
+    }
+    Renderer* drawing = renderer.get();
+    session.addSystem(std::move(renderer));
+
+    const std::optional<long long> lastFrame =
+        options.benchFrames ? options.benchFrames : options.frames;
+    const bool fixedFrames = options.fixedDt.has_value();
+    const float fixedDt = static_cast<float>(options.fixedDt.value_or(1.0 / 60.0));
+    std::vector<FrameSample> samples;
+    if (options.benchFrames) {
+        samples.reserve(static_cast<std::size_t>(*options.benchFrames));
+    }
+    double coldStart = -1.0;
+
+    const auto wallStart = Clock::now();
+    session.boot();
+    Attention attention;
+    bool pausedNow = false;
+    bool open = true;
+    long long frames = 0;
+    auto previousFrame = Clock::now();
+    float lastDt = 1.f / 60.f;
+    while (open && (!lastFrame || frames < *lastFrame)) {
+        const auto turnStart = Clock::now();
+        for (SDL_Event e; SDL_PollEvent(&e);) {
+            open = handleWindowEvent(e, attention) && open;
+        }
+        if (!open) {
+            break;
+        }
+        if (attention.paused() != pausedNow) {
+            pausedNow = attention.paused();
+            session.setPaused(pausedNow);
+        }
+        if (pausedNow) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            previousFrame = Clock::now(); // the time away is not a frame
+            continue;
+        }
+
+        float dt = fixedFrames ? fixedDt : lastDt;
+        if (!fixedFrames && frames > 0) {
+            dt = static_cast<float>(seconds(turnStart - previousFrame));
+            lastDt = dt;
+        }
+        previousFrame = turnStart;
+
+        const auto simStart = Clock::now();
+        session.frame(dt);
+        const auto simEnd = Clock::now();
+        ++frames;
+        if (options.screenshot && lastFrame && frames == *lastFrame) {
+            if (!writeScreenshot(*options.screenshot, window->drawableSize(), error)) {
+                err << "formicary: screenshot: " << error << "\n";
+                session.quit();
+                drawing->releaseGpu();
+                return 1;
+            }
+        }
+        const auto swapStart = Clock::now();
+        window->swap();
+        const auto swapEnd = Clock::now();
+        if (coldStart < 0.0) {
+            coldStart = secondsSinceProcessStart().value_or(seconds(swapEnd - wallStart));
+        }
+        if (options.benchFrames) {
+            const double draw = drawing->lastFrame().seconds;
+            samples.push_back({seconds(swapEnd - turnStart), seconds(simEnd - simStart) - draw,
+                               draw + seconds(swapEnd - swapStart),
+                               drawing->lastFrame().drawCalls});
+        }
+    }
+    // A run closed by the player before its last frame still leaves its picture.
+    if (options.screenshot && (!lastFrame || frames < *lastFrame) && frames > 0) {
+        if (!writeScreenshot(*options.screenshot, window->drawableSize(), error)) {
+            err << "formicary: screenshot: " << error << "\n";
+        }
+    }
+    session.quit();
+    drawing->releaseGpu();
+    if (options.benchFrames) {
+        printBench(out, samples, coldStart, *window);
+    }
+    out << session.summary(frames, seconds(Clock::now() - wallStart)) << "\n";
+    return 0;
 }

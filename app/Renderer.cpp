@@ -1,0 +1,63 @@
+#include "app/Renderer.h"
+
+#include "app/Gl.h"
+#include "app/MeshPass.h"
+#include "app/UiPass.h"
+#include "app/Window.h"
+#include "engine/log.h"
+
+#include <chrono>
+
+Renderer::Renderer(Window& window) : m_window(window) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(Window& window, const std::filesystem::path& dataDir,
+                                           std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer(window));
+    r->m_meshes = std::make_unique<MeshPass>();
+    if (!r->m_meshes->init(window.gles(), error)) {
+        return nullptr;
+    }
+    std::string fontError;
+    if (!r->m_font.load(interfaceFontFile(), fontError)) {
+        // Playable without words; the player would rather see the world.
+        engine::logError(fontError + ": the interface shows no text");
+    }
+    r->m_ui = std::make_unique<UiPass>();
+    if (!r->m_ui->init(window.gles(), r->m_font, dataDir / "ui", error)) {
+        return nullptr;
+    }
+    r->m_uiBuilder = std::make_unique<UiBuilder>(r->m_font, *r->m_ui);
+    return r;
+}
+
+void Renderer::releaseGpu() {
+    m_uiBuilder.reset();
+    m_ui.reset();
+    m_meshes.reset();
+}
+
+void Renderer::draw(engine::Runtime& runtime) {
+    if (!m_meshes) {
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const glm::ivec2 size = m_window.drawableSize();
+    glViewport(0, 0, size.x, size.y);
+    m_list.build(runtime.scene, size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f);
+    m_stats = {};
+    m_stats.drawCalls = m_meshes->draw(m_list);
+    const glm::vec2 uiSize = runtime.input.screenSize();
+    m_uiBuilder->build(runtime.scene, uiSize, m_list.hasCamera, m_uiMesh);
+    m_stats.drawCalls += m_ui->draw(m_uiMesh, uiSize, size);
+    m_stats.instances = m_list.visible;
+    m_stats.culled = m_list.culled;
+    if (m_frames < 2 || m_frames % 600 == 0) { // cheap enough now and then
+        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+            engine::logWarning("OpenGL error " + std::to_string(e) + " while drawing");
+        }
+    }
+    ++m_frames;
+    m_stats.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Draws the frame at the runtime's draw step: the scene through its camera,
+// then (when there is one) the interface on top. Needs the window's OpenGL
+// context to be current.
+#include "app/DrawList.h"
+#include "app/Font.h"
+#include "app/UiDraw.h"
+#include "engine/scene/runtime.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class Window;
+class MeshPass;
+class UiPass;
+
+struct DrawStats {
+    int drawCalls = 0;
+    int instances = 0;
+    int culled = 0;
+    double seconds = 0.0; // CPU time of the draw step (GL work may finish later)
+};
+
+class Renderer : public engine::FrameSystem {
+public:
+    // Null when the shaders do not build; error says why.
+    // Pictures come from dataDir/ui; the font from FORMICARY_FONT in the
+    // environment, else the one the game was built with.
+    static std::unique_ptr<Renderer> create(Window& window, const std::filesystem::path& dataDir,
+                                            std::string& error);
+    ~Renderer() override;
+
+    void draw(engine::Runtime& runtime) override;
+    // Frees the GPU objects while the context still exists (the session, which
+    // owns the renderer, outlives the window); drawing stops.
+    void releaseGpu();
+
+    const DrawStats& lastFrame() const { return m_stats; }
+    long long framesDrawn() const { return m_frames; }
+
+private:
+    explicit Renderer(Window& window);
+
+    Window& m_window;
+    std::unique_ptr<MeshPass> m_meshes;
+    std::unique_ptr<UiPass> m_ui;
+    Font m_font;
+    std::unique_ptr<UiBuilder> m_uiBuilder;
+    DrawList m_list;
+    UiMesh m_uiMesh;
+    DrawStats m_stats;
+    long long m_frames = 0;
+};

@@ -1,0 +1,73 @@
+#include "app/Shaders.h"
+
+#include <vector>
+
+std::string shaderPrelude(bool gles) {
+    return gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
+                : "#version 330 core\n";
+}
+
+namespace {
+
+std::string infoLog(GLuint object, bool program) {
+    GLint length = 0;
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    program ? glGetProgramInfoLog(object, length, nullptr, text.data())
+            : glGetShaderInfoLog(object, length, nullptr, text.data());
+    return text.data();
+}
+
+GLuint compile(GLenum stage, const std::string& source, std::string& error) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " shader: " + infoLog(shader, false);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+ShaderProgram::~ShaderProgram() {
+    if (m_id) {
+        glDeleteProgram(m_id);
+    }
+}
+
+bool ShaderProgram::build(bool gles, std::string_view vertex, std::string_view fragment,
+                          std::string& error) {
+    const std::string prelude = shaderPrelude(gles);
+    const GLuint vs = compile(GL_VERTEX_SHADER, prelude + std::string(vertex), error);
+    if (!vs) {
+        return false;
+    }
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, prelude + std::string(fragment), error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    m_id = glCreateProgram();
+    glAttachShader(m_id, vs);
+    glAttachShader(m_id, fs);
+    glLinkProgram(m_id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(m_id, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = "shader program: " + infoLog(m_id, true);
+        glDeleteProgram(m_id);
+        m_id = 0;
+        return false;
+    }
+    return true;
+}

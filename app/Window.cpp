@@ -1,0 +1,107 @@
+#include "app/Window.h"
+
+#include "app/Gl.h"
+
+#include <SDL.h>
+
+namespace {
+
+bool tryContext(bool gles, int width, int height, SDL_Window*& window, SDL_GLContext& context) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    window = SDL_CreateWindow(
+        "Formicary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!window) {
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string& error) {
+    // A finger is a touch and the mouse is the mouse: neither stands in for
+    // the other, the engine's input decides that.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Game controllers are welcome, not required.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    std::unique_ptr<Window> w(new Window());
+    SDL_GLContext context = nullptr;
+    bool gles = settings.gles;
+    if (!tryContext(gles, settings.width, settings.height, w->m_window, context)) {
+        const std::string first = SDL_GetError();
+        gles = !gles;
+        if (!tryContext(gles, settings.width, settings.height, w->m_window, context)) {
+            error = "cannot open an OpenGL window: " + first + "; " + SDL_GetError();
+            SDL_Quit();
+            return nullptr;
+        }
+    }
+    w->m_context = context;
+    w->m_gles = gles;
+    w->setVsync(settings.vsync);
+    return w;
+}
+
+Window::~Window() {
+    if (m_context) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+    }
+    SDL_Quit();
+}
+
+glm::ivec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 Window::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return {w, h};
+}
+
+std::string Window::description() const {
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_RENDERER) + ", " + text(GL_VERSION) + (m_gles ? " (ES)" : "");
+}
+
+void Window::setVsync(bool on) {
+    // Adaptive sync first, then plain; a driver without either just runs free.
+    if (on && SDL_GL_SetSwapInterval(-1) == 0) {
+        return;
+    }
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(m_window);
+}

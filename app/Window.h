@@ -1,0 +1,38 @@
+#pragma once
+// The game's window and its OpenGL context (3.3 core, or ES 3.0 where that is
+// what the platform has or FORMICARY_GL=es asks for).
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+struct WindowSettings {
+    int width = 1280; // in the desktop's units (points on a high-DPI screen)
+    int height = 720;
+    bool vsync = true;
+    bool gles = false;
+};
+
+class Window {
+public:
+    // Null when SDL or OpenGL cannot start; error says why.
+    static std::unique_ptr<Window> open(const WindowSettings& settings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* handle() const { return m_window; }
+    glm::ivec2 drawableSize() const; // pixels
+    glm::ivec2 windowSize() const;   // desktop units, as mouse events count
+    bool gles() const { return m_gles; }
+    std::string description() const; // renderer and version, for the log
+    void setVsync(bool on);
+    void swap();
+
+private:
+    Window() = default;
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_gles = false;
+};

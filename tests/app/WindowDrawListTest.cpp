@@ -1,0 +1,196 @@
+// What the 3D pass is asked to draw: the camera's view, culling, grouping
+// into instanced draws, and model matrices that agree with the engine's bounds.
+#include "app/DrawList.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "support/GameFixture.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace {
+
+using engine::GameObject;
+using engine::MeshRenderer;
+
+class DrawListTest : public GameFixture {
+protected:
+    GameObject* camera(glm::vec3 position, glm::vec3 euler = {0, 0, 0}) {
+        GameObject* o = scene.createObject("Camera");
+        o->transform().localPosition = position;
+        o->transform().setLocalEulerAngles(euler);
+        o->addComponent<engine::Camera>();
+        return o;
+    }
+    MeshRenderer* mesh(const char* name, glm::vec3 position, const char* kind = "box",
+                       glm::vec3 size = glm::vec3(1.f), glm::vec4 color = glm::vec4(1.f)) {
+        GameObject* o = scene.createObject(name);
+        o->transform().localPosition = position;
+        auto* r = o->addComponent<MeshRenderer>();
+        r->mesh = kind;
+        r->size = size;
+        r->color = color;
+        return r;
+    }
+    // Names of the objects drawn, by asking which instance sits where.
+    int drawnAt(const DrawList& list, glm::vec3 position) const {
+        int n = 0;
+        for (const DrawGroup& g : list.groups) {
+            for (const DrawInstance& i : g.instances) {
+                n += glm::distance(glm::vec3(i.model[3]), position) < 1e-3f;
+            }
+        }
+        return n;
+    }
+
+    DrawList list;
+};
+
+TEST_F(DrawListTest, CullsWhatTheLeftHandedCameraCannotSee) {
+    camera({0, 0, 0});
+    struct Case {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 size;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 10}, glm::vec3(1), true},
+        {"behind", {0, 0, -10}, glm::vec3(1), false},
+        {"right, inside the view", {5, 0, 10}, glm::vec3(1), true},
+        {"far to the left", {-40, 0, 10}, glm::vec3(1), false},
+        {"above the view", {0, 30, 10}, glm::vec3(1), false},
+        {"past the far plane", {0, 0, 520}, glm::vec3(1), false},
+        {"nearer than the near plane, all of it", {0, 0, 0.02f}, glm::vec3(0.02f), false},
+        // At z 10 the left edge is at x -10.3 (16:9, 60 degrees high).
+        {"centre outside, side inside the left edge", {-14, 0, 10}, glm::vec3(10), true},
+        {"around the eye", {0, 0, 0}, glm::vec3(4), true},
+    };
+    for (const Case& c : cases) {
+        mesh(c.what, c.position, "box", c.size);
+    }
+    step();
+    list.build(scene, 16.f / 9.f);
+    ASSERT_TRUE(list.hasCamera);
+    int expectedDrawn = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(drawnAt(list, c.position), c.drawn ? 1 : 0) << c.what;
+        expectedDrawn += c.drawn;
+    }
+    EXPECT_EQ(list.visible, expectedDrawn);
+    EXPECT_EQ(list.culled, static_cast<int>(std::size(cases)) - expectedDrawn);
+}
+
+TEST_F(DrawListTest, TurningRightAndPitchingDownFollowTheCamera) {
+    GameObject* eye = camera({0, 0, 0}, {0, 90, 0}); // a positive yaw turns right, to +X
+    mesh("east", {10, 0, 0});
+    mesh("north", {0, 0, 10});
+    step();
+    list.build(scene, 1.f);
+    EXPECT_EQ(drawnAt(list, {10, 0, 0}), 1);
+    EXPECT_EQ(drawnAt(list, {0, 0, 10}), 0);
+
+    eye->transform().setLocalEulerAngles({80, 0, 0}); // looking almost straight down
+    mesh("below", {0, -10, 1});
+    step();
+    list.build(scene, 1.f);
+    EXPECT_EQ(drawnAt(list, {0, -10, 1}), 1);
+    EXPECT_EQ(drawnAt(list, {0, 0, 10}), 0);
+    // A point below the eye lands in the lower half of the picture when level.
+    eye->transform().setLocalEulerAngles({0, 0, 0});
+    list.build(scene, 1.f);
+    const glm::vec4 clip = list.viewProjection * glm::vec4(0, -1, 10, 1);
+    EXPECT_LT(clip.y / clip.w, 0.f);
+    const glm::vec4 right = list.viewProjection * glm::vec4(1, 0, 10, 1);
+    EXPECT_GT(right.x / right.w, 0.f);
+}
+
+TEST_F(DrawListTest, GroupsInstancesByMeshWithTransparentOnesLastFarToNear) {
+    camera({0, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+        mesh("box", {float(i), 0, 10});
+    }
+    mesh("sphere", {0, 1, 10}, "sphere");
+    mesh("sphere", {1, 1, 10}, "sphere");
+    mesh("round capsule", {0, 2, 10}, "capsule", {1, 1, 1});
+    mesh("tall capsule", {1, 2, 10}, "capsule", {1, 3, 1});
+    mesh("near glass", {0, -1, 5}, "box", glm::vec3(1), {1, 1, 1, 0.5f});
+    mesh("far glass", {0, -1, 20}, "box", glm::vec3(1), {1, 1, 1, 0.5f});
+    mesh("teapot", {2, 2, 10}, "teapot");
+    MeshRenderer* off = mesh("switched off", {3, 0, 10});
+    off->setEnabled(false);
+    mesh("hidden", {4, 0, 10})->gameObject().setActive(false);
+    step();
+    list.build(scene, 1.f);
+
+    ASSERT_EQ(list.groups.size(), 5u) << "box, sphere, two capsule shapes, glass";
+    int boxes = 0;
+    for (std::size_t i = 0; i + 1 < list.groups.size(); ++i) {
+        EXPECT_FALSE(list.groups[i].transparent);
+        if (list.groups[i].mesh.kind == MeshKind::Box) {
+            boxes = static_cast<int>(list.groups[i].instances.size());
+        }
+    }
+    EXPECT_EQ(boxes, 4) << "three boxes and the unknown mesh drawn as a box";
+    EXPECT_TRUE(log.contains("teapot"));
+    const DrawGroup& glass = list.groups.back();
+    ASSERT_TRUE(glass.transparent);
+    ASSERT_EQ(glass.instances.size(), 2u);
+    EXPECT_FLOAT_EQ(glass.instances[0].model[3].z, 20.f);
+    EXPECT_FLOAT_EQ(glass.instances[1].model[3].z, 5.f);
+    EXPECT_EQ(list.visible, 10);
+}
+
+TEST_F(DrawListTest, ModelMatricesPlaceTheUnitMeshWhereTheBoundsSayItIs) {
+    camera({0, 0, -20});
+    GameObject* parent = scene.createObject("parent");
+    parent->transform().localPosition = {1, 2, 3};
+    parent->transform().setLocalEulerAngles({0, 30, 0});
+    parent->transform().localScale = {2, 1, 1};
+    MeshRenderer* r = mesh("child", {0.5f, 0, 0}, "box", {1, 2, 3});
+    r->center = {0, 1, 0};
+    r->gameObject().setParent(parent, false);
+    r->gameObject().transform().setLocalEulerAngles({20, 0, 10});
+    step();
+    list.build(scene, 1.f);
+    ASSERT_EQ(list.visible, 1);
+    const glm::mat4& m = list.groups[0].instances[0].model;
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        const glm::vec3 w(m * glm::vec4(corner, 1.f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    const engine::Bounds b = r->bounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(lo[axis], b.min[axis], 1e-4f);
+        EXPECT_NEAR(hi[axis], b.max[axis], 1e-4f);
+    }
+}
+
+TEST_F(DrawListTest, SkyAndLightComeFromTheFirstEnabledCameraAndTheLight) {
+    mesh("box", {0, 0, 10});
+    step();
+    list.build(scene, 1.f);
+    EXPECT_FALSE(list.hasCamera);
+    EXPECT_TRUE(list.groups.empty()) << "no camera, nothing but the sky";
+    EXPECT_EQ(list.sky, engine::Camera().clearColor);
+
+    auto* first = camera({0, 0, 0})->getComponent<engine::Camera>();
+    first->setEnabled(false);
+    auto* second = camera({0, 0, 0})->getComponent<engine::Camera>();
+    second->clearColor = {0.1f, 0.2f, 0.3f, 1.f};
+    GameObject* sun = scene.createObject("Sun");
+    sun->transform().setLocalEulerAngles({90, 0, 0}); // straight down
+    auto* light = sun->addComponent<engine::DirectionalLight>();
+    light->color = {1, 0.5f, 0.25f};
+    light->intensity = 2.f;
+    step();
+    list.build(scene, 1.f);
+    EXPECT_TRUE(list.hasCamera);
+    EXPECT_EQ(list.sky, second->clearColor);
+    EXPECT_NEAR(list.light.direction.y, -1.f, 1e-5f);
+    EXPECT_EQ(list.light.color, glm::vec3(2, 1, 0.5f));
+}
+
+} // namespace
