@@ -3,8 +3,12 @@
 #include "core/AdminConvas.h"
 #include "core/AntiReboot.h"
 #include "core/ChangeLevel.h"
+#include "core/DoorSystem.h"
+#include "core/GameController.h"
 #include "core/LookAt.h"
 #include "core/PlayerInformation.h"
+#include "core/SaveSystem.h"
+#include "core/ToolsController.h"
 #include "core/TutorialController.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/actions.h"
@@ -33,6 +37,7 @@
 #include "movement/TouchField.h"
 #include "services/AnalyticsFunc.h"
 #include "services/CommunityButton.h"
+#include "world/ResourcesItem.h"
 
 void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<AntiReboot>("AntiReboot");
@@ -50,6 +55,11 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<HotbarSlots>("HotbarSlots");
     registry.add<DragInventory>("DragInventory");
     registry.add<EquipmentSlot>("EquipmentSlot");
+    registry.add<SaveSystem>("SaveSystem");
+    registry.add<GameController>("GameController");
+    registry.add<ToolsController>("ToolsController");
+    registry.add<DoorSystem>("DoorSystem");
+    registry.add<ResourcesItem>("ResourcesItem");
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");
@@ -91,6 +101,7 @@ void registerGameActions(engine::ActionRegistry& actions) {
     actions.add("DragInventory.Equip", &DragInventory::Equip);
     actions.add("DragInventory.DeleteItem", &DragInventory::DeleteItem);
     actions.add("ErrorSystem.ErrorSyringes", &ErrorSystem::ErrorSyringes);
+    actions.add("GameController.button_fight", &GameController::button_fight);
     actions.add("Settings.EnableSettings", &Pello::Settings::EnableSettings);
     actions.add("Settings.ChangeSensivity", &Pello::Settings::ChangeSensivity);
     actions.add("Settings.ChangeCameraSpeedSmoothX", &Pello::Settings::ChangeCameraSpeedSmoothX);

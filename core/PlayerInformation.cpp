@@ -1,9 +1,12 @@
 #include "core/PlayerInformation.h"
 
+#include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/store/save_store.h"
 #include "engine/text/text.h"
+#include "inventory/Inventory.h"
 
 engine::Ref<PlayerInformation> PlayerInformation::instance;
 
@@ -16,6 +19,14 @@ void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
 void setLabel(const engine::Ref<engine::Text>& label, std::string text) {
     if (label) {
         label->text = std::move(text);
+    }
+}
+// The saved hand slots and position go with a life or a stage: the reloaded
+// scene starts the player at its start with empty hands.
+void clearWorldSave() {
+    if (SaveSystem* save = SaveSystem::instance.get()) {
+        save->ClearInventory();
+        save->ClearlayerPosition();
     }
 }
 } // namespace
@@ -151,8 +162,12 @@ void PlayerInformation::but_die() {
     food = 100.f;
     water = 100.f;
     progress = 0.f;
-    // The unlocked hand slots and the saved hand slots and position are reset
-    // here once the inventory and the world save exist.
+    if (Inventory* inventory = Inventory::instance.get()) {
+        inventory->open_slots = 0;
+    } else {
+        engine::store().setInt("open_slots", 0);
+    }
+    clearWorldSave();
     engine::time().timeScale = 1.f;
     engine::scene().requestLoad(1);
 }
@@ -163,6 +178,7 @@ void PlayerInformation::ContinueLevel() {
     water = 100.f;
     id_level = id_level + 1;
     progress = 0.f;
+    clearWorldSave(); // the unlocked hand slots stay
     engine::time().timeScale = 1.f;
     engine::scene().requestLoad(1);
 }

@@ -1,0 +1,46 @@
+#include "core/DoorSystem.h"
+
+#include "engine/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+
+namespace {
+constexpr const char* kOpen = "open";
+}
+
+void DoorSystem::fields(engine::FieldVisitor& v) {
+    v.field("active", active);
+    v.field("sec", sec);
+}
+
+void DoorSystem::start() {
+    anim = gameObject().getComponent<engine::Animator>();
+    if (!anim) {
+        engine::logWarning("DoorSystem \"" + gameObject().name() + "\" has no animator to open");
+    }
+}
+
+void DoorSystem::UseDoor() {
+    if (!anim) {
+        return;
+    }
+    if (!anim->getBool(kOpen)) {
+        active = true;
+        sec = 0.f;
+    }
+    anim->setBool(kOpen, !anim->getBool(kOpen));
+}
+
+void DoorSystem::update() {
+    if (!active) {
+        return;
+    }
+    sec += engine::time().deltaTime;
+    if (sec > kCloseAfter) {
+        if (anim) {
+            anim->setBool(kOpen, false);
+        }
+        sec = 0.f;
+        active = false;
+    }
+}

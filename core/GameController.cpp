@@ -1,0 +1,142 @@
+#include "core/GameController.h"
+
+#include "core/DoorSystem.h"
+#include "core/PlayerInformation.h"
+#include "engine/animation/animator.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "inventory/AimRay.h"
+#include "inventory/Inventory.h"
+#include "world/ResourcesItem.h"
+
+namespace {
+
+void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
+    if (o) {
+        o->setActive(shown);
+    }
+}
+
+void setShown(const engine::Ref<engine::Image>& image, bool shown) {
+    if (image) {
+        image->gameObject().setActive(shown);
+    }
+}
+
+} // namespace
+
+void GameController::fields(engine::FieldVisitor& v) {
+    v.field("inv", inv);
+    v.field("buttonTap", buttonTap);
+    v.field("buttonFight", buttonFight);
+    v.field("buttonAim", buttonAim);
+    v.field("hp_bar", hp_bar);
+    v.field("hp_bar_line", hp_bar_line);
+    v.field("take", take);
+    v.field("icon_attack", icon_attack);
+    v.field("icon_take", icon_take);
+    v.field("but_take", but_take);
+    v.field("sec", sec);
+    v.field("actionRoll", actionRoll);
+}
+
+Inventory* GameController::inventory() const {
+    return inv ? inv.get() : Inventory::instance.get();
+}
+
+void GameController::update() {
+    // The icons show what the button meant last frame.
+    setShown(icon_attack, !take);
+    setShown(icon_take, take);
+
+    engine::RaycastHit hit;
+    if (!inventory::CastScreenCentre(kAimReach, hit)) {
+        aimAtNothing();
+        return;
+    }
+    take = false;
+    engine::GameObject& target = *hit.gameObject();
+    if (target.compareTag("Loot")) {
+        setShown(buttonTap, true);
+        setShown(buttonAim, true);
+        setShown(but_take, true);
+        take = true;
+    } else if (target.compareTag("Resources")) {
+        setShown(buttonFight, true);
+        setShown(buttonAim, true);
+        setShown(hp_bar, true);
+        setShown(but_take, false);
+        const ResourcesItem* node = target.getComponent<ResourcesItem>();
+        if (node && hp_bar_line) {
+            // Out of 0..1 the bar simply shows empty or full.
+            hp_bar_line->setFillAmount(node->hp_max != 0.f ? node->hp / node->hp_max : 0.f);
+        }
+    } else if (target.compareTag("Door")) {
+        doorRoll(target);
+    } else if (target.compareTag("Recycle")) {
+        setShown(buttonTap, true);
+        setShown(buttonAim, true);
+        setShown(but_take, false);
+        take = true;
+    } else {
+        // Enemies and loot boxes get rows of their own once they exist.
+        aimAtNothing();
+    }
+}
+
+void GameController::aimAtNothing() {
+    setShown(buttonTap, false);
+    setShown(buttonAim, false);
+    setShown(buttonFight, false);
+    setShown(but_take, false);
+    setShown(hp_bar, false);
+    setShown(actionRoll, false);
+    sec = 0.f;
+    take = false;
+    if (Inventory* i = inventory()) {
+        i->Action = false;
+    }
+}
+
+void GameController::doorRoll(engine::GameObject& door) {
+    Inventory* i = inventory();
+    if (!i || !i->Action) {
+        take = true;
+        setShown(buttonTap, true);
+        setShown(buttonAim, true);
+        setShown(but_take, false);
+        setShown(actionRoll, false);
+        return;
+    }
+    setShown(actionRoll, true);
+    if (sec < kDoorRollTime) {
+        sec += engine::time().deltaTime;
+        if (actionRoll) {
+            actionRoll->setFillAmount(sec);
+        }
+        return;
+    }
+    if (engine::GameObject* hinge = door.parent()) {
+        if (DoorSystem* system = hinge->getComponent<DoorSystem>()) {
+            system->UseDoor();
+        }
+    }
+    i->Action = false;
+    sec = 0.f;
+}
+
+void GameController::button_fight() {
+    if (take) {
+        if (Inventory* i = inventory()) {
+            i->button_take();
+        }
+        return;
+    }
+    PlayerInformation* player = PlayerInformation::instance.get();
+    engine::Animator* tool = player ? player->Equipment_Anim.get() : nullptr;
+    // A tool model out of the hand cannot swing; a trigger left on it would
+    // fire a swing the moment the tool is taken up again.
+    if (tool && tool->gameObject().activeInHierarchy()) {
+        tool->setTrigger("hit");
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Aim targeting and the action button. Every frame a ray from the camera
+// through the screen centre decides what the display offers: taking (loose
+// items, recycling points, doors), a swing with the target's health bar
+// (resource nodes), or nothing. The one action button takes or swings; a
+// door needs the take action and then a second of aim (the door roll).
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/ui/image.h"
+
+class Inventory;
+
+class GameController : public engine::Script<GameController> {
+public:
+    static constexpr float kAimReach = 6.f;     // units
+    static constexpr float kDoorRollTime = 1.f; // seconds of aim after the take action
+
+    // Scene values and state, in declaration order.
+    engine::Ref<Inventory> inv;                  // its Action is the door-roll request
+    engine::Ref<engine::GameObject> buttonTap;   // the display's take button
+    engine::Ref<engine::GameObject> buttonFight; // the display's fight button
+    engine::Ref<engine::GameObject> buttonAim;   // shown with either of them
+    engine::Ref<engine::GameObject> hp_bar;      // the target's health bar
+    engine::Ref<engine::Image> hp_bar_line;      // its fill
+    bool take = false;                           // the action button now means take
+    engine::Ref<engine::GameObject> icon_attack; // action-button icons
+    engine::Ref<engine::GameObject> icon_take;
+    engine::Ref<engine::GameObject> but_take; // a second take button, loose items only
+    float sec = 0.f;                          // door roll so far, seconds
+    engine::Ref<engine::Image> actionRoll;    // the door-roll ring; its fill shows sec
+
+    void update() override;
+    void fields(engine::FieldVisitor& v) override;
+
+    void button_fight();
+
+private:
+    Inventory* inventory() const;
+    void aimAtNothing();
+    void doorRoll(engine::GameObject& door);
+};

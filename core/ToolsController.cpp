@@ -1,0 +1,63 @@
+#include "core/ToolsController.h"
+
+#include "core/PlayerInformation.h"
+#include "core/SaveSystem.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "inventory/AimRay.h"
+#include "inventory/HotbarSlots.h"
+#include "inventory/Item.h"
+#include "world/ResourcesItem.h"
+
+namespace {
+
+// A tool worn out in the hand ends: its stack goes, the model leaves the
+// hand, and the hand slots are saved without it. Items in slots are hidden
+// and run no step of their own, so nothing else would take it away.
+void breakTool(Item& tool) {
+    engine::scene().destroy(&tool.gameObject());
+    for (auto& model : HotbarSlots::items) {
+        if (model) {
+            model->setActive(false);
+        }
+    }
+    if (SaveSystem* save = SaveSystem::instance.get()) {
+        save->SaveInventory();
+    }
+}
+
+} // namespace
+
+void ToolsController::fields(engine::FieldVisitor& v) {
+    v.field("distance", distance);
+}
+
+void ToolsController::onAnimationEvent(std::string_view name) {
+    if (name == kHitEvent) {
+        UseTools();
+    }
+}
+
+void ToolsController::UseTools() {
+    engine::RaycastHit hit;
+    if (!inventory::CastScreenCentre(distance, hit)) {
+        return;
+    }
+    PlayerInformation* player = PlayerInformation::instance.get();
+    engine::GameObject* target = hit.gameObject();
+    // Enemies take hits here too once they exist.
+    if (!player || !target->compareTag("Resources")) {
+        return;
+    }
+    if (ResourcesItem* node = target->getComponent<ResourcesItem>()) {
+        node->hp -= player->damage;
+    }
+    Item* tool = player->selectHotbar.get();
+    if (!tool || tool->gameObject().destroyPending()) {
+        return;
+    }
+    tool->hp -= 1.f;
+    if (tool->max_hp > 0.f && tool->hp <= 0.f) {
+        breakTool(*tool);
+    }
+}

@@ -1,0 +1,39 @@
+#include "world/ResourcesItem.h"
+
+#include "engine/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "inventory/TutorialSteps.h"
+
+void ResourcesItem::fields(engine::FieldVisitor& v) {
+    v.field("hp", hp);
+    v.field("hp_max", hp_max);
+    v.field("resources", resources);
+}
+
+void ResourcesItem::update() {
+    if (hp > hp_max) {
+        hp = hp_max;
+    } else if (hp <= 0.f) {
+        Fell();
+    }
+}
+
+void ResourcesItem::Fell() {
+    hp = 0.f;
+    engine::Scene& scene = engine::scene();
+    const glm::vec3 position = transform().position();
+    const glm::quat rotation = transform().rotation();
+    for (const auto& drop : resources) {
+        if (!drop) {
+            engine::logWarning("ResourcesItem \"" + gameObject().name() +
+                               "\": a drop template is missing; skipped");
+            continue;
+        }
+        // A free object in the world, not a child of the node.
+        scene.instantiate(*drop, position, rotation);
+        inventory::AdvanceTutorial(8, 9);
+    }
+    // Hidden, it runs no more frames: the drops are made once per felling.
+    gameObject().setActive(false);
+}
