@@ -255,9 +255,7 @@ void DragInventory::Equip() {
             selectItem = nullptr;
         }
         // The eaten unit must not come back after a restart.
-        if (manager) {
-            manager->SaveNextFrame();
-        }
+        Inventory::SaveInventory();
     }
 }
 
@@ -270,7 +268,5 @@ void DragInventory::DeleteItem() {
     }
     engine::scene().destroy(&item->gameObject());
     selectItem = nullptr;
-    if (Inventory* manager = inventoryManager()) {
-        manager->SaveNextFrame();
-    }
+    Inventory::SaveInventory();
 }

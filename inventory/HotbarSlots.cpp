@@ -168,9 +168,7 @@ void HotbarSlots::Equip() {
         hideHeldModels();
         eatOne(*item);
         // The eaten unit must not come back after a restart.
-        if (Inventory::instance) {
-            Inventory::instance->SaveNextFrame();
-        }
+        Inventory::SaveInventory();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "inventory/Inventory.h"
 
+#include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -81,10 +82,6 @@ void Inventory::start() {
 }
 
 void Inventory::update() {
-    if (m_saveAfterFrame >= 0 && engine::time().frameCount > m_saveAfterFrame) {
-        m_saveAfterFrame = -1;
-        SaveInventory();
-    }
     if (!but_openSlot.empty()) {
         setShown(but_openSlot[0], open_slots < kMaxOpenSlots);
     }
@@ -258,11 +255,8 @@ void Inventory::button_take() {
     Action = object->compareTag("Door");
 }
 
-void Inventory::SaveNextFrame() {
-    m_saveAfterFrame = engine::time().frameCount;
-}
-
 void Inventory::SaveInventory() {
-    // The world save lands with its own change; until then hand slots are
-    // not written.
+    if (SaveSystem* save = SaveSystem::instance.get()) {
+        save->SaveInventory();
+    }
 }

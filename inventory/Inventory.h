@@ -67,10 +67,4 @@ public:
     bool HandSlotUsable(int k) const;
     // Stores the hand slots through the world save, when there is one.
     static void SaveInventory();
-    // Saves once the frame's destructions are done, so that a stack spent
-    // now is not written back.
-    void SaveNextFrame();
-
-private:
-    long long m_saveAfterFrame = -1; // frame whose end the pending save waits for
 };

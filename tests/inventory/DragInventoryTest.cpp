@@ -227,11 +227,12 @@ TEST_F(DragInventoryTest, SelectionFrameAndButtonsFollowTheSelectedItem) {
 }
 
 TEST_F(DragInventoryTest, TheUseButtonEatsFoodAndMovesToolsToTheirSlots) {
-    Item* berries = put(listSlots[0], kBerry, 2);
+    Item* berries = put(hand[4], kBerry, 2);
     player->hp = 50.f;
     drag->selectItem = berries;
     drag->Equip();
     EXPECT_EQ(berries->amountInStack, 1);
+    EXPECT_EQ(storedHand(), "- - - - 3/1");
     EXPECT_FLOAT_EQ(store.getFloat("player_hp"), 55.f);
     EXPECT_FLOAT_EQ(store.getFloat("player_food"), 120.f);
     EXPECT_FLOAT_EQ(store.getFloat("player_water"), 107.5f);
@@ -264,6 +265,12 @@ TEST_F(DragInventoryTest, TheDeleteButtonDestroysTheSelectedItem) {
     Item* wood = put(listSlots[0], kWood, 4);
     drag->DeleteItem(); // nothing selected
     EXPECT_FALSE(wood->gameObject().destroyPending());
+    Item* stone = put(hand[1], kStone, 2);
+    save->SaveInventory();
+    drag->selectItem = stone;
+    drag->DeleteItem();
+    EXPECT_TRUE(stone->gameObject().destroyPending());
+    EXPECT_EQ(storedHand(), "- - - - -") << "a deleted item never comes back after a restart";
     drag->selectItem = wood;
     drag->DeleteItem();
     EXPECT_TRUE(wood->gameObject().destroyPending());
@@ -329,6 +336,7 @@ TEST_F(DragInventoryTest, NoMoveCreatesOrLosesUnits) {
         SCOPED_TRACE(m.from->gameObject().name() + " -> " + m.to->gameObject().name());
         dragTo(m.from, m.to);
         EXPECT_EQ(totals(), before);
+        EXPECT_EQ(storedHand(), heldHand()) << "every drop saves the hand slots";
         for (Slot* s : allSlots()) {
             EXPECT_LE(s->gameObject().childCount(), Slot::kFixedChildren + 1)
                 << s->gameObject().name();

@@ -67,7 +67,9 @@ TEST_F(HotbarSlotsTest, ChoosingFoodEatsOneUnit) {
     player->hp = 40.f;
     player->food = 10.f;
     player->water = 0.f;
+    save->SaveInventory();
     hotbar->button_slot(0);
+    EXPECT_EQ(storedHand(), "- - - - -") << "an eaten unit never comes back after a restart";
     EXPECT_FLOAT_EQ(store.getFloat("player_hp"), 45.f);
     EXPECT_FLOAT_EQ(store.getFloat("player_food"), 30.f);
     EXPECT_FLOAT_EQ(store.getFloat("player_water"), 7.5f);
@@ -83,6 +85,7 @@ TEST_F(HotbarSlotsTest, ChoosingFoodEatsOneUnit) {
     press(engine::Key::Digit2);
     EXPECT_EQ(more->amountInStack, 2);
     EXPECT_FALSE(more->gameObject().destroyPending());
+    EXPECT_EQ(storedHand(), "- 3/2 - - -");
 }
 
 TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAfterADelay) {
@@ -95,6 +98,8 @@ TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAfterADelay) {
         SCOPED_TRACE(c.kind ? c.kind->id : 0);
         player->progress = 0.f;
         Item* sold = c.kind ? put(hand[2], *c.kind) : nullptr;
+        save->SaveInventory();
+        const std::string before = storedHand();
         hotbar->number = 2;
         model(0)->setActive(true);
         model(1)->setActive(true);
@@ -108,9 +113,11 @@ TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAfterADelay) {
         EXPECT_TRUE(hotbar->save);
         step(1, 0.2f);
         EXPECT_TRUE(hotbar->save) << "0.2 s: still waiting";
+        EXPECT_EQ(storedHand(), before);
         step(1, 0.2f);
         EXPECT_FALSE(hotbar->save) << "past 0.3 s: saved";
         EXPECT_EQ(hotbar->sec, 0.f);
+        EXPECT_EQ(storedHand(), "- - - - -");
     }
 }
 

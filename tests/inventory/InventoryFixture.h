@@ -5,6 +5,7 @@
 // per pixel). A camera at the origin looks along +Z into a small physics
 // world for the take action and the pick-up key.
 #include "core/PlayerInformation.h"
+#include "core/SaveSystem.h"
 #include "core/TutorialController.h"
 #include "engine/animation/animator.h"
 #include "engine/physics/collider.h"
@@ -95,6 +96,7 @@ protected:
         inv = managers->addComponent<Inventory>();
         errors = managers->addComponent<ErrorSystem>();
         hotbar = managers->addComponent<HotbarSlots>();
+        save = managers->addComponent<SaveSystem>();
 
         GameObject* eye = scene.createObject("Camera");
         eye->addComponent<engine::Camera>();
@@ -112,6 +114,7 @@ protected:
                                         {600.f + 110.f * i, 130.f}, {100.f, 10.f});
             hotbar->focusFrame.push_back(focus);
             hotbar->slot.push_back(&hand.back()->gameObject());
+            save->handSlots.push_back(&hand.back()->gameObject());
         }
         for (int i = 0; i < 3; ++i) {
             inv->openSlots.push_back(
@@ -363,12 +366,38 @@ protected:
 
     bool shown(const engine::Ref<GameObject>& o) const { return o && o->activeSelf(); }
 
+    // The stored hand slots as "itemID/amount" per slot, "-" for none.
+    std::string storedHand() const {
+        std::string out;
+        for (int i = 0; i < Inventory::kHandSlots; ++i) {
+            const std::string key = "handSlots_" + std::to_string(i);
+            std::string record = store.hasKey(key) ? store.getText(key) : "-";
+            if (auto cut = record.rfind('/'); record != "-" && cut != std::string::npos) {
+                record.resize(cut); // the wear does not matter here
+            }
+            out += (i ? " " : "") + record;
+        }
+        return out;
+    }
+    // The hand slots as they are, in the same form.
+    std::string heldHand() const {
+        std::string out;
+        for (int i = 0; i < Inventory::kHandSlots; ++i) {
+            const Item* item = Slot::ItemIn(hand[static_cast<std::size_t>(i)]->gameObject());
+            out += (i ? " " : "") +
+                   (item ? std::to_string(item->itemID) + "/" + std::to_string(item->amountInStack)
+                         : std::string("-"));
+        }
+        return out;
+    }
+
     engine::PhysicsWorld physicsWorld;
     PlayerInformation* player = nullptr;
     TutorialController* tutorial = nullptr;
     Inventory* inv = nullptr;
     ErrorSystem* errors = nullptr;
     HotbarSlots* hotbar = nullptr;
+    SaveSystem* save = nullptr;
     DragInventory* drag = nullptr;
     GameObject* canvas = nullptr;
     GameObject* screen = nullptr;

@@ -46,6 +46,7 @@ TEST_F(InventoryTest, NewItemsTakeTheFirstFreeUsableHandSlotAndNeverMerge) {
     EXPECT_EQ(a->amountInStack, 3);
     EXPECT_EQ(b->amountInStack, 4);
     EXPECT_EQ(inv->GetItemAmount(kWood.id), 7) << "counted in the frame they were taken";
+    EXPECT_EQ(storedHand(), "1/3 1/4 - - -") << "each pick-up saves the hand slots";
 
     // A slot emptied earlier in the frame is not reused before the frame
     // ends, and nothing lands behind the stack that is going away.
@@ -336,6 +337,7 @@ TEST_F(TakeTest, TakingAnItemMovesTheTutorialFromStepTwoOnly) {
         Item* i = lying(3.f);
         inv->button_take();
         EXPECT_EQ(store.getInt("TutorialID"), c.to);
+        EXPECT_EQ(storedHand(), heldHand());
         scene.destroy(&i->gameObject());
         step();
     }

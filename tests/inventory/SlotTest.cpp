@@ -144,7 +144,11 @@ TEST_F(SlotTest, ALooseItemThatIsEmptyOrWornOutEndsOnItsFirstFrame) {
         held->max_hp = c.maxHp;
         held->hp = c.hp;
         engine::Ref<Item> worldRef = world, heldRef = held;
+        Item* wood = put(hand[0], kWood, 9); // changed since the last save
         step(2);
+        EXPECT_EQ(storedHand() == "1/9 - 4/" + std::to_string(c.amount) + " - -", c.ends)
+            << "an item that ends saves the hand slots";
+        scene.destroy(&wood->gameObject());
         EXPECT_EQ(!worldRef, c.ends);
         EXPECT_TRUE(heldRef) << "a hidden item in a slot runs no step";
         scene.destroy(&held->gameObject());
