@@ -85,7 +85,12 @@ void DragInventory::update() {
     } else if (in.mouseHeld(engine::MouseButton::Left)) {
         followPointer(in.mousePosition());
     } else if (in.mouseReleased(engine::MouseButton::Left)) {
-        if (Drop()) {
+        const bool dropped = Drop();
+        // Also when the pressed stack went away during the drag.
+        if (scroll) {
+            scroll->setEnabled(true);
+        }
+        if (dropped) {
             applyEquipment();
         }
     } else if (followMouseImage) {
@@ -145,9 +150,6 @@ bool DragInventory::Drop() {
     if (target && target != source) {
         const EquipmentSlot* equipment = target->getComponent<EquipmentSlot>();
         if (equipment && equipment->equipmentType != dragged->equipmentType) {
-            if (scroll) {
-                scroll->setEnabled(true);
-            }
             return false;
         }
         if (Item* held = Slot::ItemIn(*target)) {
@@ -158,15 +160,15 @@ bool DragInventory::Drop() {
             } else {
                 merge(*dragged, *held);
             }
-        } else {
+        } else if (!Slot::HoldsItem(*target)) {
             dragged->gameObject().setParent(target);
         }
+        // Otherwise the target's stack was spent this frame and is still its
+        // child 3: the dragged item would sit behind it, unseen and unsaved,
+        // so it stays where it was.
         refresh(source);
         refresh(target);
         selectItem = selectSlot ? Slot::ItemIn(*selectSlot) : nullptr;
-    }
-    if (scroll) {
-        scroll->setEnabled(true);
     }
     Inventory::SaveInventory();
     // The box panel's contents are saved here once loot boxes exist.

@@ -98,6 +98,24 @@ TEST_F(DragInventoryTest, ARestWithNoFreeHandSlotGoesBackWhereItCameFrom) {
     EXPECT_EQ(totals(), before);
 }
 
+TEST_F(DragInventoryTest, ADropOntoAStackSpentThisFrameLeavesTheItemWhereItWas) {
+    Item* berry = put(hand[1], kBerry, 1);
+    Item* wood = put(listSlots[0], kWood, 5);
+    scripted.next(engine::InputEvent::mouseMove(centre(listSlots[0])));
+    scripted.next(engine::InputEvent::mouseDown(engine::MouseButton::Left));
+    step();
+    scripted.next(engine::InputEvent::mouseMove(centre(hand[1])));
+    step();
+    scene.destroy(&berry->gameObject()); // eaten in the frame of the release
+    scripted.next(engine::InputEvent::mouseUp(engine::MouseButton::Left));
+    step();
+    EXPECT_EQ(in(listSlots[0]), wood);
+    EXPECT_EQ(hand[1]->gameObject().childCount(), Slot::kFixedChildren);
+    EXPECT_EQ(storedHand(), heldHand());
+    dragTo(listSlots[0], hand[1]);
+    EXPECT_EQ(in(hand[1]), wood) << "free from the next frame on";
+}
+
 TEST_F(DragInventoryTest, EquipmentSlotsTakeOnlyTheirOwnType) {
     Item* helmet = put(listSlots[0], kHelmet);
     dragTo(listSlots[0], equip["body"]);
@@ -203,6 +221,18 @@ TEST_F(DragInventoryTest, ADraggedItemFollowsThePointerAndTheListHoldsStill) {
     step();
     EXPECT_EQ(follow->sprite, "");
     EXPECT_EQ(follow->color, glm::vec4(0.f));
+    EXPECT_TRUE(scroll->enabled());
+
+    // A stack that goes away during the drag does not leave the list stuck.
+    Item* gone = put(listSlots[1], kStone);
+    scripted.next(engine::InputEvent::mouseMove(centre(listSlots[1])));
+    scripted.next(engine::InputEvent::mouseDown(engine::MouseButton::Left));
+    step();
+    ASSERT_FALSE(scroll->enabled());
+    scene.destroy(&gone->gameObject());
+    step();
+    scripted.next(engine::InputEvent::mouseUp(engine::MouseButton::Left));
+    step();
     EXPECT_TRUE(scroll->enabled());
 }
 
