@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Lays out the meadow around scene 1's play area: grass blades as tall as
+trees, pebbles like boulders and fallen twigs, into data/scenes/meadow.json.
+
+Seeded, so the same file comes out every time; run it again after changing
+the numbers. Keeps clear of the play area near the start.
+"""
+import json
+import math
+import os
+import random
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes", "meadow.json")
+rng = random.Random(7)
+
+# Places to keep free: (x, z, radius).
+CLEAR = [(0, 5, 9), (10, 10, 6), (0, 20, 4), (-18, -6, 10), (18, -6, 10), (0, -20, 5), (-5, 8, 4)]
+
+
+def free(x, z, r):
+    return all(math.hypot(x - cx, z - cz) > cr + r for cx, cz, cr in CLEAR) and abs(x) < 58 and abs(z) < 58
+
+
+def spot(rmin, rmax, pad):
+    for _ in range(200):
+        a = rng.uniform(0, 2 * math.pi)
+        d = rng.uniform(rmin, rmax)
+        x, z = d * math.sin(a), 5 + d * math.cos(a)
+        if free(x, z, pad):
+            return x, z
+    return None
+
+
+def r3(v):
+    return [round(c, 3) for c in v]
+
+
+objects = []
+greens = [(0.32, 0.62, 0.22), (0.38, 0.7, 0.25), (0.28, 0.55, 0.2), (0.45, 0.68, 0.28)]
+for i in range(140):
+    p = spot(12, 56, 0.6)
+    if not p:
+        continue
+    h = rng.uniform(6, 15)
+    g = rng.choice(greens)
+    objects.append({
+        "name": "Grass", "position": r3([p[0], h / 2, p[1]]), "euler": r3([rng.uniform(-4, 4), rng.uniform(0, 360), 0]),
+        "components": [
+            {"type": "MeshRenderer", "mesh": "blade", "size": r3([rng.uniform(0.5, 0.9), h, 0.2]), "color": r3(list(g) + [1])},
+            {"type": "BoxCollider", "size": r3([0.35, h, 0.2])}]})
+for i in range(26):
+    p = spot(10, 55, 2.5)
+    if not p:
+        continue
+    s = rng.uniform(1.5, 4.5)
+    grey = rng.uniform(0.45, 0.65)
+    objects.append({
+        "name": "Pebble", "position": r3([p[0], s * 0.35, p[1]]),
+        "scale": r3([1, rng.uniform(0.6, 0.85), rng.uniform(0.85, 1.15)]),
+        "components": [
+            {"type": "MeshRenderer", "mesh": "sphere", "size": r3([s, s, s]), "color": r3([grey, grey * 0.98, grey * 0.92, 1])},
+            {"type": "SphereCollider", "radius": round(s / 2, 3)}]})
+for i in range(12):
+    p = spot(14, 54, 4)
+    if not p:
+        continue
+    length = rng.uniform(7, 14)
+    objects.append({
+        "name": "Twig", "position": r3([p[0], 0.35, p[1]]), "euler": r3([0, rng.uniform(0, 180), 90]),
+        "components": [
+            {"type": "MeshRenderer", "mesh": "cylinder", "size": r3([0.7, length, 0.7]), "color": [0.45, 0.3, 0.16, 1]},
+            {"type": "BoxCollider", "size": r3([0.7, length, 0.7])}]})
+
+with open(OUT, "w") as f:
+    json.dump({"objects": objects}, f, indent=1)
+    f.write("\n")
+print(f"{len(objects)} objects")
