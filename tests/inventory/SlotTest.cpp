@@ -1,5 +1,9 @@
 #include "InventoryFixture.h"
 
+#include "core/GameScripts.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/scene_loader.h"
+
 namespace {
 
 class SlotTest : public InventoryFixture {
@@ -65,66 +69,48 @@ TEST_F(SlotTest, CountsUseTheCulturesDigits) {
     EXPECT_NE(arabic, "12");
 }
 
-TEST_F(SlotTest, ColoursComeFromSceneDataAsFlatNumbers) {
+TEST_F(SlotTest, SceneDataGivesColoursAsFlatNumbersAndKeysByName) {
+    registerGameScripts(engine::ComponentRegistry::global());
+    const char* json = R"({ "objects": [
+      { "name": "Two", "components": [ { "type": "Slot",
+          "colors_sprite": [0, 0, 0, 1, 1, 1, 1, 1] } ] },
+      { "name": "Three", "components": [ { "type": "Slot",
+          "colors_sprite": [0, 0, 0, 1, 1, 1, 1, 1, 0.5, 0.5, 0.5, 1] } ] },
+      { "name": "One", "components": [ { "type": "Slot", "colors_sprite": [0, 0, 0, 1] } ] },
+      { "name": "Ragged", "components": [ { "type": "Slot",
+          "colors_sprite": [0, 0, 0, 1, 1, 1, 1] } ] },
+      { "name": "Hotbar", "components": [ { "type": "HotbarSlots",
+          "key": "Q", "key2": "F3", "key3": "Nonsense" } ] }
+    ] })";
+    std::string error;
+    auto doc = engine::SceneDocument::parse(json, error);
+    ASSERT_TRUE(doc) << error;
+    log.clear();
+    scene.registerScene(7, engine::sceneBuilder(doc));
+    scene.loadNow(7);
     struct Case {
-        std::vector<float> data;
+        const char* name;
         std::size_t colours;
-        bool warned;
+        glm::vec4 filled;
     };
-    const Case cases[] = {
-        {{0, 0, 0, 1, 1, 1, 1, 1}, 2, false},
-        {{0, 0, 0, 1, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 1}, 3, false},
-        {{0, 0, 0, 1}, 2, true},
-        {{0, 0, 0, 1, 1, 1, 1}, 2, true},
-    };
-    // A visitor that fills one list of numbers, as scene data would.
-    class Fill : public engine::FieldVisitor {
-    public:
-        explicit Fill(std::vector<float> v) : numbers(std::move(v)) {}
-        std::vector<float> numbers;
-        void field(std::string_view name, std::vector<float>& value) override {
-            if (name == "colors_sprite") {
-                value = numbers;
-            }
-        }
-        void field(std::string_view, int&) override {}
-        void field(std::string_view, float&) override {}
-        void field(std::string_view, bool&) override {}
-        void field(std::string_view, std::string&) override {}
-        void field(std::string_view, glm::vec2&) override {}
-        void field(std::string_view, glm::vec3&) override {}
-        void field(std::string_view, glm::vec4&) override {}
-        void field(std::string_view, std::vector<int>&) override {}
-        void field(std::string_view, std::vector<std::string>&) override {}
-        void field(std::string_view, engine::Ref<GameObject>&) override {}
-        void field(std::string_view, std::vector<engine::Ref<GameObject>>&) override {}
-
-    protected:
-        bool readObject(std::string_view, engine::Ref<GameObject>&) override { return false; }
-        bool readObjectList(std::string_view, std::vector<engine::Ref<GameObject>>&) override {
-            return false;
-        }
-        void missingComponent(std::string_view, GameObject*) override {}
-        int beginList(std::string_view) override { return -1; }
-        void enterElement(int) override {}
-        void leaveElement() override {}
-        void endList() override {}
-    };
+    const glm::vec4 defaultFilled = Slot().colors_sprite[1];
+    const Case cases[] = {{"Two", 2, glm::vec4(1.f)},
+                          {"Three", 3, glm::vec4(1.f)},
+                          {"One", 2, defaultFilled},
+                          {"Ragged", 2, defaultFilled}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.data.size() << " numbers");
-        log.clear();
-        Slot* s = hand[1];
-        s->colors_sprite = {glm::vec4(0.3f), glm::vec4(0.6f)};
-        Fill fill(c.data);
-        s->fields(fill);
+        SCOPED_TRACE(c.name);
+        const Slot* s = scene.find(c.name)->getComponent<Slot>();
+        ASSERT_TRUE(s);
         EXPECT_EQ(s->colors_sprite.size(), c.colours);
-        EXPECT_EQ(log.contains("colors_sprite"), c.warned);
-        if (c.warned) {
-            EXPECT_EQ(s->colors_sprite[1], glm::vec4(0.6f)) << "the defaults stay";
-        } else {
-            EXPECT_EQ(s->colors_sprite[1], glm::vec4(1.f));
-        }
+        EXPECT_EQ(s->colors_sprite[1], c.filled);
     }
+    EXPECT_EQ(log.count("colors_sprite needs at least two rgba colours"), 2);
+    const HotbarSlots* h = scene.find("Hotbar")->getComponent<HotbarSlots>();
+    EXPECT_EQ(h->key, engine::Key::Q);
+    EXPECT_EQ(h->key2, engine::Key::F3);
+    EXPECT_EQ(h->key3, engine::Key::Digit3) << "an unknown name keeps the default";
+    EXPECT_TRUE(log.contains("unknown key \"Nonsense\""));
 }
 
 TEST_F(SlotTest, ALooseItemThatIsEmptyOrWornOutEndsOnItsFirstFrame) {
