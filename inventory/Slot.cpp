@@ -26,11 +26,10 @@ void tint(const engine::Ref<engine::Image>& image, const glm::vec4& color) {
 } // namespace
 
 void Slot::fields(engine::FieldVisitor& v) {
-    v.field("slotsItem", slotsItem);
-    v.field("defaultSprite", defaultSprite);
-    v.field("amountText", amountText);
-    v.field("amountTextBox", amountTextBox);
-    v.field("typeSprite", typeSprite);
+    // Only the scene values: the parts taken at start (icon, type, hp, the
+    // count box and label, the two pictures) come from the slot's layout.
+    // "type" could not be listed anyway: scene data names the component kind
+    // with that key.
     std::vector<float> flat;
     for (const glm::vec4& c : colors_sprite) {
         flat.insert(flat.end(), {c.r, c.g, c.b, c.a});
@@ -46,10 +45,7 @@ void Slot::fields(engine::FieldVisitor& v) {
             colors_sprite.emplace_back(flat[i], flat[i + 1], flat[i + 2], flat[i + 3]);
         }
     }
-    v.field("icon", icon);
-    v.field("type", type);
     v.field("hp_bar", hp_bar);
-    v.field("hp", hp);
 }
 
 void Slot::CustomStart() {

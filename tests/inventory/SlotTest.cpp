@@ -106,6 +106,7 @@ TEST_F(SlotTest, SceneDataGivesColoursAsFlatNumbersAndKeysByName) {
         EXPECT_EQ(s->colors_sprite[1], c.filled);
     }
     EXPECT_EQ(log.count("colors_sprite needs at least two rgba colours"), 2);
+    EXPECT_EQ(log.count("scene:"), 0) << "no slot field clashes with the component's \"type\"";
     const HotbarSlots* h = scene.find("Hotbar")->getComponent<HotbarSlots>();
     EXPECT_EQ(h->key, engine::Key::Q);
     EXPECT_EQ(h->key2, engine::Key::F3);
