@@ -11,11 +11,6 @@
 engine::Ref<PlayerInformation> PlayerInformation::instance;
 
 namespace {
-void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o) {
-        o->setActive(shown);
-    }
-}
 void setLabel(const engine::Ref<engine::Text>& label, std::string text) {
     if (label) {
         label->text = std::move(text);
@@ -94,17 +89,17 @@ void PlayerInformation::refreshDisplay() {
 void PlayerInformation::refreshWarnings() {
     // At most one warning; food wins over water.
     if (food <= 0 && water <= 0) {
-        setShown(die_message, true);
-        setShown(food_message, false);
-        setShown(water_message, false);
+        engine::setShown(die_message, true);
+        engine::setShown(food_message, false);
+        engine::setShown(water_message, false);
     } else if (food <= 30) {
-        setShown(die_message, false);
-        setShown(food_message, true);
-        setShown(water_message, false);
+        engine::setShown(die_message, false);
+        engine::setShown(food_message, true);
+        engine::setShown(water_message, false);
     } else {
-        setShown(die_message, false);
-        setShown(food_message, false);
-        setShown(water_message, water <= 30);
+        engine::setShown(die_message, false);
+        engine::setShown(food_message, false);
+        engine::setShown(water_message, water <= 30);
     }
 }
 
@@ -121,13 +116,13 @@ void PlayerInformation::UpdateX2Exp() {
         if (x2expFill) {
             x2expFill->setFillAmount(timer_x2 / 120.f);
         }
-        setShown(x2expVideo, false);
+        engine::setShown(x2expVideo, false);
         xp_boost = 2;
     } else {
         if (x2expFill) {
             x2expFill->setFillAmount(0.f);
         }
-        setShown(x2expVideo, true);
+        engine::setShown(x2expVideo, true);
         xp_boost = 1;
     }
 }
@@ -152,7 +147,7 @@ void PlayerInformation::RewardCure() {
     hp = 100.f;
     food = 100.f;
     water = 100.f;
-    setShown(DiePanel, false);
+    engine::setShown(DiePanel, false);
     engine::time().timeScale = 1.f;
     syringe = syringe - 1;
 }

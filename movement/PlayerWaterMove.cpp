@@ -4,14 +4,6 @@
 #include "engine/scene/game_object.h"
 #include "movement/PelloMovement.h"
 
-namespace {
-void show(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o) {
-        o->setActive(shown);
-    }
-}
-} // namespace
-
 void PlayerWaterMove::fields(engine::FieldVisitor& v) {
     v.field("Distance", Distance);
     v.field("panel", panel);
@@ -23,24 +15,24 @@ void PlayerWaterMove::update() {
     engine::RaycastHit probe;
     if (!engine::physics().raycast(transform().position(), {0.f, 1.f, 0.f}, Distance, probe)) {
         hit = engine::RaycastHit{}; // distance 0: no swimming up without a surface
-        show(panel, false);
+        engine::setShown(panel, false);
         if (jj) {
             jj->inWater = false;
         }
-        show(booble, false);
+        engine::setShown(booble, false);
         return;
     }
     hit = probe;
     const std::string& tag = probe.collider->gameObject().tag();
     if (tag == "Deep") {
-        show(panel, true);
-        show(booble, true);
+        engine::setShown(panel, true);
+        engine::setShown(booble, true);
         if (jj) {
             jj->inWater = true;
         }
     } else if (tag == "Water") {
-        show(panel, false);
-        show(booble, false);
+        engine::setShown(panel, false);
+        engine::setShown(booble, false);
         if (jj) {
             jj->inWater = true;
         }

@@ -129,4 +129,19 @@ private:
     std::size_t m_index = 0; // place in the scene's object list
 };
 
+// Shows or hides what a handle points at (an object, or a component's
+// object); a handle that reads as none is left alone.
+inline void setShown(GameObject* object, bool shown) {
+    if (object) {
+        object->setActive(shown);
+    }
+}
+template <class T> void setShown(const Ref<T>& ref, bool shown) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        setShown(ref.get(), shown);
+    } else if (T* c = ref.get()) {
+        c->gameObject().setActive(shown);
+    }
+}
+
 } // namespace engine
