@@ -3,6 +3,7 @@
 #include "core/AdminConvas.h"
 #include "core/AntiReboot.h"
 #include "core/ChangeLevel.h"
+#include "core/DeathWatch.h"
 #include "core/DoorSystem.h"
 #include "core/GameController.h"
 #include "core/LookAt.h"
@@ -42,6 +43,7 @@
 void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<AntiReboot>("AntiReboot");
     registry.add<ChangeLevel>("ChangeLevel");
+    registry.add<DeathWatch>("DeathWatch");
     registry.add<AdminConvas>("AdminConvas");
     registry.add<LookAt>("LookAt");
     registry.add<PlayerInformation>("PlayerInformation");
