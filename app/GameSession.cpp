@@ -213,6 +213,12 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
 engine::Runtime& GameSession::runtime() {
     return *m_parts->runtime;
 }
+engine::InputSystem& GameSession::inputSystem() {
+    return *m_parts->input;
+}
+bool GameSession::replaying() const {
+    return m_parts->replay != nullptr;
+}
 engine::SaveStore& GameSession::store() {
     return *m_parts->store;
 }

@@ -7,9 +7,16 @@
 #include "app/GameSession.h"
 #include "app/Renderer.h"
 #include "app/Screenshot.h"
+#include "app/SdlInput.h"
 #include "app/Window.h"
+#include "engine/input/input_system.h"
+#include "engine/input/replay.h"
 #include "engine/log.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tree.h"
+#include "movement/TouchField.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -70,6 +77,42 @@ bool handleWindowEvent(const SDL_Event& e, Attention& attention) {
     return true;
 }
 
+// A replay made in a window of some size plays best in one of that size.
+std::optional<glm::ivec2> replayScreenSize(const Options& options) {
+    engine::Replay replay;
+    std::string error;
+    if (!options.replay || !engine::loadReplay(*options.replay, replay, error)) {
+        return std::nullopt;
+    }
+    for (const engine::ReplayEntry& e : replay) {
+        if (e.event.type == engine::InputEventType::ScreenSize && e.event.size.x >= 1.f &&
+            e.event.size.y >= 1.f) {
+            return glm::ivec2(e.event.size);
+        }
+    }
+    return std::nullopt;
+}
+
+// Where a look drag starts: a point of the look field that nothing in front
+// of it covers, else the middle of the right half.
+glm::vec2 lookFieldPoint(engine::Scene& scene, glm::vec2 screen) {
+    const Pello::TouchField* field = scene.findComponent<Pello::TouchField>();
+    const engine::RectTransform* rect =
+        field ? field->gameObject().getComponent<engine::RectTransform>() : nullptr;
+    if (rect) {
+        const engine::Rect r = rect->screenRect();
+        for (glm::vec2 f : {glm::vec2(0.5f, 0.5f), glm::vec2(0.5f, 0.7f), glm::vec2(0.3f, 0.5f),
+                            glm::vec2(0.7f, 0.5f), glm::vec2(0.5f, 0.3f)}) {
+            const glm::vec2 p = r.min + r.size() * f;
+            const std::vector<engine::GameObject*> hits = engine::raycastUi(scene, p);
+            if (!hits.empty() && hits.front() == &field->gameObject()) {
+                return p;
+            }
+        }
+    }
+    return {screen.x * 0.75f, screen.y * 0.5f};
+}
+
 void printBench(std::ostream& out, const std::vector<FrameSample>& samples, double coldStart,
                 const Window& window) {
     const BenchFigures f = summarise(samples);
@@ -97,6 +140,10 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
     WindowSettings settings;
     settings.vsync = !options.benchFrames; // the benchmark measures work, not the display
     settings.gles = gles_requested();
+    if (const std::optional<glm::ivec2> size = replayScreenSize(options)) {
+        settings.width = size->x;
+        settings.height = size->y;
+    }
     std::string error;
     std::unique_ptr<Window> window = Window::open(settings, error);
     if (!window) {
@@ -111,6 +158,15 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
     }
     Renderer* drawing = renderer.get();
     session.addSystem(std::move(renderer));
+
+    // The player's hands, unless a replay stands in for them.
+    std::unique_ptr<SdlInput> input;
+    if (!session.replaying()) {
+        engine::Scene& scene = session.runtime().scene;
+        input = std::make_unique<SdlInput>(
+            *window, [&scene](glm::vec2 screen) { return lookFieldPoint(scene, screen); });
+        session.inputSystem().setSource(input.get());
+    }
 
     const std::optional<long long> lastFrame =
         options.benchFrames ? options.benchFrames : options.frames;
@@ -134,6 +190,9 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         const auto turnStart = Clock::now();
         for (SDL_Event e; SDL_PollEvent(&e);) {
             open = handleWindowEvent(e, attention) && open;
+            if (input) {
+                input->handle(e);
+            }
         }
         if (!open) {
             break;
@@ -163,6 +222,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
             if (!writeScreenshot(*options.screenshot, window->drawableSize(), error)) {
                 err << "formicary: screenshot: " << error << "\n";
                 session.quit();
+                session.inputSystem().setSource(nullptr);
                 drawing->releaseGpu();
                 return 1;
             }
@@ -187,6 +247,8 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         }
     }
     session.quit();
+    session.inputSystem().setSource(nullptr);
+    input.reset();
     drawing->releaseGpu();
     if (options.benchFrames) {
         printBench(out, samples, coldStart, *window);

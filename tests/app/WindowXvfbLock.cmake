@@ -2,6 +2,7 @@
 # of their own must not run at once (two xvfb-run -a can pick one display).
 foreach(_test
     WindowXvfb.SkyAboveAndGroundBelowTheHorizonInCoreAndEsContexts
-    WindowXvfb.TheShippedGameRunsAFixedNumberOfFramesAndLeavesAPicture)
+    WindowXvfb.TheShippedGameRunsItsFramesLeavesAPictureAndRecordsTheWindowSize
+    WindowXvfb.AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndTheHud)
   set_tests_properties(${_test} PROPERTIES RESOURCE_LOCK xvfb)
 endforeach()

@@ -1,14 +1,23 @@
 // The game in a real window on a virtual X server: scripted runs that end in
 // a screenshot whose pixels are checked.
+#include "app/GameSession.h"
 #include "app/Screenshot.h"
+#include "core/Records.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "support/Process.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sqlite3.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +67,46 @@ protected:
 
     fs::path dir;
 };
+
+std::map<std::string, std::string> readStore(const fs::path& db) {
+    std::map<std::string, std::string> rows;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT key, kind, value FROM store", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + ":" +
+                reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return rows;
+}
+
+// The object of that name anywhere in a scene file's tree, and a component of it.
+const nlohmann::json* findObject(const nlohmann::json& objects, const std::string& name) {
+    for (const auto& o : objects) {
+        if (o.value("name", "") == name) {
+            return &o;
+        }
+        if (o.contains("children")) {
+            if (const nlohmann::json* c = findObject(o["children"], name)) {
+                return c;
+            }
+        }
+    }
+    return nullptr;
+}
+nlohmann::json component(const nlohmann::json& object, const std::string& type) {
+    for (const auto& c : object.value("components", nlohmann::json::array())) {
+        if (c.value("type", "") == type) {
+            return c;
+        }
+    }
+    return nlohmann::json::object();
+}
 
 bool near(glm::ivec3 a, glm::ivec3 b, int tolerance) {
     const glm::ivec3 d = glm::abs(a - b);
@@ -127,10 +176,12 @@ TEST_F(WindowXvfb, SkyAboveAndGroundBelowTheHorizonInCoreAndEsContexts) {
     }
 }
 
-TEST_F(WindowXvfb, TheShippedGameRunsAFixedNumberOfFramesAndLeavesAPicture) {
+TEST_F(WindowXvfb, TheShippedGameRunsItsFramesLeavesAPictureAndRecordsTheWindowSize) {
     const fs::path shot = dir / "game.png";
-    const ProcessResult r = runWindowed({"--save-dir", (dir / "save").string(), "--fixed-dt",
-                                         "0.02", "--frames", "30", "--screenshot", shot.string()});
+    const fs::path recording = dir / "input.replay";
+    const ProcessResult r =
+        runWindowed({"--save-dir", (dir / "save").string(), "--fixed-dt", "0.02", "--frames", "30",
+                     "--screenshot", shot.string(), "--record", recording.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("30 frames"), std::string::npos) << r.out;
     RgbImage img;
@@ -138,6 +189,143 @@ TEST_F(WindowXvfb, TheShippedGameRunsAFixedNumberOfFramesAndLeavesAPicture) {
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
     EXPECT_TRUE(fs::exists(dir / "save" / "save.db"));
+    // The window told the game its size first. Nobody pressed anything (the
+    // X server may report where its pointer rests).
+    std::ifstream in(recording);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') {
+            events.push_back(line);
+        }
+    }
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "0 screen 1280 720");
+    for (const std::string& e : events) {
+        EXPECT_TRUE(e.find(" down ") == std::string::npos) << e;
+    }
+}
+
+TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndTheHud) {
+    // What the game's data says about the walker and its eye.
+    const nlohmann::json player = nlohmann::json::parse(
+        std::ifstream(fs::path(FORMICARY_DATA_DIR) / "scenes" / "player.json"))["objects"];
+    const nlohmann::json* body = findObject(player, "Player");
+    const nlohmann::json* eye = findObject(player, "Camera");
+    ASSERT_TRUE(body && eye);
+    const glm::vec3 start(body->at("position")[0], body->at("position")[1],
+                          body->at("position")[2]);
+    const nlohmann::json movement = component(*body, "PelloMovement");
+    const float walkSpeed = movement.at("walkSpeed");
+    const float sensitivity = movement.at("sensivity");
+    const nlohmann::json camera = component(*eye, "Camera");
+    const float fov = camera.value("fieldOfView", 60.f);
+    const auto sky = glm::ivec3(glm::round(
+        glm::vec3(camera.value("clearColor", std::vector<float>{0.55f, 0.75f, 0.95f})[0],
+                  camera.value("clearColor", std::vector<float>{0.55f, 0.75f, 0.95f})[1],
+                  camera.value("clearColor", std::vector<float>{0.55f, 0.75f, 0.95f})[2]) *
+        255.f));
+
+    // Walk forward 2 s, drag the look field 150 px right and 50 px down, jump.
+    const fs::path replay = dir / "walk.replay";
+    {
+        std::ofstream r(replay);
+        r << "0 screen 1280 720\n10 key down W\n110 key up W\n120 mouse move 1000 360\n"
+             "121 mouse down left\n";
+        for (int i = 1; i <= 5; ++i) {
+            r << 121 + i << " mouse move " << 1000 + 30 * i << " " << 360 - 10 * i << "\n";
+        }
+        r << "127 mouse up left\n140 key down Space\n141 key up Space\n";
+    }
+    auto play = [&](const fs::path& save, const fs::path& shot) {
+        return runWindowed({"--save-dir", save.string(), "--fixed-dt", "0.02", "--frames", "170",
+                            "--replay", replay.string(), "--screenshot", shot.string()});
+    };
+    const ProcessResult r = play(dir / "first", dir / "first.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = readStore(dir / "first" / "save.db");
+
+    // Two seconds of walking at walk speed, give or take one frame's step.
+    ASSERT_TRUE(rows.count("PlayerPosition"));
+    const auto p = records::parseFloats(rows.at("PlayerPosition").substr(5), '/', 3);
+    ASSERT_TRUE(p) << rows.at("PlayerPosition");
+    EXPECT_NEAR((*p)[2] - start.z, walkSpeed * 2.f, walkSpeed * 0.02f * 1.5f);
+    EXPECT_NEAR((*p)[0], start.x, 1e-3f);
+    // The drag turned the body right and tipped the eye down by pixels times
+    // sensitivity times the step.
+    const float yaw = 150.f * sensitivity * 0.02f, pitch = 50.f * sensitivity * 0.02f;
+    const auto turn = records::parseFloats(rows.at("CameraRotate").substr(5), '/', 4);
+    const auto tilt = records::parseFloats(rows.at("CameraMove").substr(5), '/', 4);
+    ASSERT_TRUE(turn && tilt);
+    EXPECT_NEAR((*turn)[1], std::sin(glm::radians(yaw / 2.f)), 1e-4f);
+    EXPECT_NEAR((*tilt)[0], std::sin(glm::radians(pitch / 2.f)), 1e-4f);
+
+    RgbImage img;
+    ASSERT_TRUE(loadPng((dir / "first.png").string(), img));
+    ASSERT_EQ(img.width, 1280);
+    ASSERT_EQ(img.height, 720);
+    // Not blank: a world of many colours, not one flat fill.
+    std::map<int, int> colours;
+    for (int y = 0; y < img.height; y += 4) {
+        for (int x = 0; x < img.width; x += 4) {
+            const glm::ivec3 c = img.at(x, y) / 8;
+            ++colours[c.x * 1024 + c.y * 32 + c.z];
+        }
+    }
+    EXPECT_GT(colours.size(), 20u);
+    // Looking down moves the horizon up from the middle of the picture.
+    const double half = img.height / 2.0;
+    const int horizon = static_cast<int>(half - std::tan(glm::radians(pitch)) /
+                                                    std::tan(glm::radians(fov / 2.f)) * half);
+    ASSERT_LT(horizon, img.height / 2 - 50);
+    // The ground ends some way off, so sky shows down to a little below the
+    // horizon, and none further down.
+    const int margin = 24;
+    auto isSky = [&](glm::ivec3 c) { return near(c, sky, 3); };
+    int lowestSky = -1;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            if (isSky(img.at(x, y))) {
+                lowestSky = y;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(share(img, 0, horizon - margin, isSky), 0.1);
+    EXPECT_NEAR(lowestSky, horizon, margin);
+    EXPECT_LT(share(img, horizon + margin, img.height, isSky), 0.001);
+
+    // The HUD's stage number is drawn in its label's rectangle: lay the HUD
+    // out the way the window did and look there for the text's colour.
+    Options o;
+    o.headless = true;
+    o.saveDir = (dir / "layout").string();
+    std::ostringstream err;
+    int code = 0;
+    std::unique_ptr<GameSession> layout = GameSession::open(o, err, code);
+    ASSERT_TRUE(layout) << err.str();
+    layout->runtime().input.setScreenSize({1280.f, 720.f});
+    layout->boot();
+    layout->frame(0.02f);
+    layout->frame(0.02f);
+    engine::GameObject* label = layout->runtime().scene.find("LevelInfo");
+    ASSERT_TRUE(label);
+    const engine::Rect box = label->getComponent<engine::RectTransform>()->screenRect();
+    const auto ink =
+        glm::ivec3(glm::round(glm::vec3(label->getComponent<engine::Text>()->color) * 255.f));
+    int inked = 0, all = 0;
+    for (int y = static_cast<int>(box.min.y); y < static_cast<int>(box.max.y); ++y) {
+        for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x); ++x) {
+            inked += near(img.at(x, img.height - 1 - y), ink, 40);
+            ++all;
+        }
+    }
+    EXPECT_GT(inked, 30) << "the label's glyph";
+    EXPECT_LT(inked, all / 2) << "a glyph, not a filled box";
+    layout.reset();
+
+    // The same input from the same empty save ends in the same store.
+    ASSERT_EQ(play(dir / "second", dir / "second.png").exitCode, 0);
+    EXPECT_EQ(readStore(dir / "second" / "save.db"), rows);
 }
 
 } // namespace
