@@ -10,14 +10,23 @@
 #include "support/Process.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -125,7 +134,7 @@ template <class Pred> double share(const RgbImage& img, int top, int bottom, Pre
     return all ? static_cast<double>(hits) / static_cast<double>(all) : 0.0;
 }
 
-TEST_F(WindowXvfb, SkyAboveAndGroundBelowTheHorizonInCoreAndEsContexts) {
+TEST_F(WindowXvfb, SkyAboveAndGroundBelowTheHorizonInEveryKindOfContext) {
     // Eye half a unit up, pitched 15 degrees down, over a lit plane that
     // reaches past the far clip (500), so its edge meets the horizon; no fog.
     const float pitch = 15.f;
@@ -147,13 +156,23 @@ TEST_F(WindowXvfb, SkyAboveAndGroundBelowTheHorizonInCoreAndEsContexts) {
     });
     const fs::path data = dataWith(objects);
     const glm::ivec3 sky(51, 102, 204);
-    for (const char* gl : {"core", "es"}) {
-        SCOPED_TRACE(gl);
-        const fs::path shot = dir / (std::string(gl) + ".png");
-        setenv("FORMICARY_GL", gl, 1);
-        const ProcessResult r =
-            runWindowed({"--data-dir", data.string(), "--save-dir", (dir / "save").string(),
-                         "--fixed-dt", "0.02", "--frames", "4", "--screenshot", shot.string()});
+    struct Way {
+        const char* gl;
+        bool offscreen; // SDL's display-less driver instead of the X server
+    };
+    for (const Way way : {Way{"core", false}, Way{"es", false}, Way{"core", true}}) {
+        const std::string name = std::string(way.gl) + (way.offscreen ? "-offscreen" : "");
+        SCOPED_TRACE(name);
+        const fs::path shot = dir / (name + ".png");
+        setenv("FORMICARY_GL", way.gl, 1);
+        const std::vector<std::string> args{
+            "--data-dir", data.string(), "--save-dir", (dir / "save").string(), "--fixed-dt",
+            "0.02",       "--frames",    "4",          "--screenshot",          shot.string()};
+        if (way.offscreen) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
+        const ProcessResult r = way.offscreen ? runProcess(FORMICARY_EXE, args) : runWindowed(args);
+        unsetenv("SDL_VIDEODRIVER");
         unsetenv("FORMICARY_GL");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         RgbImage img;
@@ -203,6 +222,37 @@ TEST_F(WindowXvfb, TheShippedGameRunsItsFramesLeavesAPictureAndRecordsTheWindowS
     for (const std::string& e : events) {
         EXPECT_TRUE(e.find(" down ") == std::string::npos) << e;
     }
+}
+
+TEST_F(WindowXvfb, TheBenchmarkReportsFrameTimesDrawCallsStartAndMemory) {
+    const ProcessResult r =
+        runWindowed({"--save-dir", (dir / "save").string(), "--bench-frames", "60"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(r.out, m,
+                          std::regex(R"(median frame ([0-9.]+) ms \(simulation ([0-9.]+) ms, )"
+                                     R"(drawing ([0-9.]+) ms\))")))
+        << r.out;
+    const double frame = std::stod(m[1]), simulation = std::stod(m[2]), drawing = std::stod(m[3]);
+    EXPECT_GT(frame, 0.0);
+    EXPECT_LE(simulation + drawing, frame * 1.5 + 0.05) << "the parts are parts of the frame";
+    ASSERT_TRUE(std::regex_search(r.out, m,
+                                  std::regex(R"(draw calls per frame: median (\d+), most (\d+))")))
+        << r.out;
+    EXPECT_GT(std::stoi(m[1]), 0);
+    EXPECT_LE(std::stoi(m[2]), 150);
+    ASSERT_TRUE(std::regex_search(r.out, m,
+                                  std::regex(R"(cold start to the first drawn frame ([0-9.]+) s)")))
+        << r.out;
+    EXPECT_GT(std::stod(m[1]), 0.0);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(resident memory ([0-9.]+) MB)")))
+        << r.out;
+    EXPECT_GT(std::stod(m[1]), 1.0);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory counts as resident
+    EXPECT_LT(std::stod(m[1]), 200.0);
+#endif
+    EXPECT_NE(r.out.find("60 frames"), std::string::npos) << r.out;
 }
 
 TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndTheHud) {
@@ -326,6 +376,53 @@ TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndT
     // The same input from the same empty save ends in the same store.
     ASSERT_EQ(play(dir / "second", dir / "second.png").exitCode, 0);
     EXPECT_EQ(readStore(dir / "second" / "save.db"), rows);
+}
+
+// A quit request (closing the window, or a SIGTERM, which SDL turns into
+// one) ends the loop normally: the store is committed and the run exits 0.
+TEST(WindowOffscreen, AQuitRequestEndsTheRunWithCodeZeroAndASavedStore) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("formicary-quit-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    const fs::path out = dir / "out", err = dir / "err";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+#endif
+    std::vector<std::string> args{FORMICARY_EXE, "--save-dir", (dir / "save").string(),
+                                  "--verbose"};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv("SDL_VIDEODRIVER");
+
+    auto read = [](const fs::path& f) {
+        std::ifstream in(f);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // Playing once the window has said what it draws with; then some frames.
+    for (int i = 0; i < 400 && read(err).find("window:") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << read(err);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read(err);
+    EXPECT_NE(read(out).find("frames"), std::string::npos) << read(out);
+    EXPECT_EQ(readStore(dir / "save" / "save.db").count("TutorialID"), 1u);
+    fs::remove_all(dir);
 }
 
 } // namespace
