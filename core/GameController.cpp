@@ -9,21 +9,7 @@
 #include "inventory/Inventory.h"
 #include "world/ResourcesItem.h"
 
-namespace {
-
-void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o) {
-        o->setActive(shown);
-    }
-}
-
-void setShown(const engine::Ref<engine::Image>& image, bool shown) {
-    if (image) {
-        image->gameObject().setActive(shown);
-    }
-}
-
-} // namespace
+using engine::setShown;
 
 void GameController::fields(engine::FieldVisitor& v) {
     v.field("inv", inv);
