@@ -22,7 +22,7 @@ struct GlyphQuad {
 
 class Font {
 public:
-    static constexpr float kBakedPixels = 48.f;
+    static constexpr float kBakedPixels = 64.f; // the biggest labels at 1080p, unscaled
 
     // Until a face is loaded the atlas holds only the solid texel: plain
     // rectangles draw, text does not.

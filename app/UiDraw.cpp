@@ -22,6 +22,7 @@ constexpr float kTwoPi = 2.f * std::numbers::pi_v<float>;
 const glm::vec4 kTrackColor{0.f, 0.f, 0.f, 0.45f};
 const glm::vec4 kFillColor{0.96f, 0.78f, 0.3f, 1.f};
 const glm::vec4 kHandleColor{1.f, 1.f, 1.f, 1.f};
+constexpr const char* kCrosshairPicture = "crosshair";
 
 glm::vec2 uvAt(const Rect& r, glm::vec2 uvTopLeft, glm::vec2 uvBottomRight, glm::vec2 p) {
     const glm::vec2 t((p.x - r.min.x) / std::max(r.width(), 1e-6f),
@@ -120,6 +121,7 @@ void UiBuilder::text(UiMesh& out, const Rect& clip, const Rect& r, const std::st
 
 void UiBuilder::build(const engine::Scene& scene, glm::vec2 screen, bool crosshair, UiMesh& out) {
     out.clear();
+    bool ownCrosshair = false;
     engine::forEachUiElement(scene, [&](const engine::UiElement& e) {
         const engine::GameObject& o = *e.object;
         const engine::Outline* outline = o.getComponent<engine::Outline>();
@@ -160,6 +162,7 @@ void UiBuilder::build(const engine::Scene& scene, glm::vec2 screen, bool crossha
             if (!img->enabled()) {
                 continue;
             }
+            ownCrosshair |= img->sprite == kCrosshairPicture;
             const int texture = img->sprite.empty() ? 0 : m_pictures.picture(img->sprite);
             const glm::vec2 uvTl = texture ? glm::vec2(0.f) : m_font.solidUv();
             const glm::vec2 uvBr = texture ? glm::vec2(1.f) : m_font.solidUv();
@@ -199,7 +202,7 @@ void UiBuilder::build(const engine::Scene& scene, glm::vec2 screen, bool crossha
         }
     });
 
-    if (crosshair) {
+    if (crosshair && !ownCrosshair) {
         const Rect all{glm::vec2(0.f), screen};
         const glm::vec2 c = screen * 0.5f;
         const float arm = std::max(6.f, 0.012f * screen.y);

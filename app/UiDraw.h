@@ -1,8 +1,9 @@
 #pragma once
 // The interface as triangles, worked out on the CPU each frame: every shown
 // element of every canvas back to front (images with their tint and fill,
-// text, sliders, outlines), then the crosshair. Consecutive triangles that
-// share a texture and a clip rectangle form one batch, which is one draw.
+// text, sliders, outlines), then the crosshair, unless the interface shows
+// its own (a shown image of the picture "crosshair"). Consecutive triangles
+// that share a texture and a clip rectangle form one batch, which is one draw.
 //
 // Positions are the interface's screen pixels (origin bottom-left, y up), the
 // space of engine::Input::screenSize(). Texture 0 is the font atlas, whose

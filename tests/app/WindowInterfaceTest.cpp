@@ -277,6 +277,14 @@ TEST_F(InterfaceBuild, MasksClipTheirContentAndTheCrosshairSitsInTheMiddle) {
     }
     EXPECT_EQ(cross.center(), glm::vec2(640, 360));
     EXPECT_LT(cross.width(), 40.f);
+
+    // An interface with a crosshair picture of its own gets no second one.
+    const std::size_t withCross = build(true).vertices.size();
+    engine::GameObject* own = box("own crosshair", nullptr, 940, 520, 40, 40);
+    own->getComponent<engine::Image>()->sprite = "crosshair";
+    EXPECT_EQ(build(true).vertices.size(), withCross - 4 * 6 + 6);
+    own->setActive(false);
+    EXPECT_EQ(build(true).vertices.size(), withCross);
 }
 
 } // namespace
