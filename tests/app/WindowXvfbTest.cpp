@@ -373,9 +373,15 @@ TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndT
     EXPECT_LT(inked, all / 2) << "a glyph, not a filled box";
     layout.reset();
 
-    // The same input from the same empty save ends in the same store.
+    // The same input from the same empty save ends in the same store, in the
+    // window again and without one: drawing never changes the game's course.
     ASSERT_EQ(play(dir / "second", dir / "second.png").exitCode, 0);
     EXPECT_EQ(readStore(dir / "second" / "save.db"), rows);
+    const ProcessResult headless = runProcess(
+        FORMICARY_EXE, {"--headless", "--save-dir", (dir / "headless").string(), "--fixed-dt",
+                        "0.02", "--frames", "170", "--replay", replay.string()});
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    EXPECT_EQ(readStore(dir / "headless" / "save.db"), rows);
 }
 
 // A quit request (closing the window, or a SIGTERM, which SDL turns into
