@@ -240,15 +240,17 @@ def part(name, mesh, pos, size, colour):
         {'type': 'MeshRenderer', 'mesh': mesh, 'size': size, 'color': colour}]}
 
 
-held = {'name': 'HeldItems', 'position': [0.3, -0.3, 0.6], 'children': [
+# Held low on the right, the grip at the model's origin so that the swing
+# turns about the hand.
+held = {'name': 'HeldItems', 'position': [0.17, -0.2, 0.5], 'children': [
     {'name': 'AxeModel', 'active': False, 'components': [swing_animator(), {'type': 'ToolsController'}],
-     'children': [part('AxeHandle', 'cylinder', [0, 0.12, 0], [0.035, 0.36, 0.035], [0.48, 0.32, 0.17, 1]),
-                  part('AxeHead', 'box', [0.05, 0.29, 0], [0.13, 0.08, 0.035], [0.6, 0.6, 0.56, 1])]},
+     'children': [part('AxeHandle', 'cylinder', [0, 0.045, 0], [0.012, 0.13, 0.012], [0.48, 0.32, 0.17, 1]),
+                  part('AxeHead', 'box', [0.016, 0.1, 0], [0.045, 0.03, 0.012], [0.6, 0.6, 0.56, 1])]},
     {'name': 'PickModel', 'active': False, 'components': [swing_animator(), {'type': 'ToolsController'}],
-     'children': [part('PickHandle', 'cylinder', [0, 0.12, 0], [0.04, 0.38, 0.04], [0.4, 0.26, 0.13, 1]),
-                  part('PickThorn', 'cone', [0.0, 0.34, 0.0], [0.07, 0.12, 0.07], [0.86, 0.84, 0.72, 1])]},
+     'children': [part('PickHandle', 'cylinder', [0, 0.045, 0], [0.013, 0.14, 0.013], [0.4, 0.26, 0.13, 1]),
+                  part('PickThorn', 'cone', [0.0, 0.13, 0.0], [0.025, 0.05, 0.025], [0.86, 0.84, 0.72, 1])]},
     {'name': 'LanternModel', 'active': False,
-     'children': [part('LanternHusk', 'sphere', [0, 0.05, 0], [0.11, 0.15, 0.11], [0.97, 0.89, 0.42, 1])]},
+     'children': [part('LanternHusk', 'sphere', [0, 0.03, 0], [0.04, 0.055, 0.04], [0.97, 0.89, 0.42, 1])]},
 ]}
 dump('held_items.json', {'objects': [held]})
 
@@ -325,7 +327,7 @@ def slot(name, pos, size=120, anchor=C, extra=None, active=True):
                + (extra or []), [
         obj(name + 'Frame', [STRETCH, image((1, 1, 1, 1), 'slot_frame', False)], active=False),
         obj(name + 'Icon', [rt(C, [0, 4], [size - 30, size - 30]), image((1, 1, 1, 0.45), 'slot_empty', False)], [
-            obj(name + 'CountBox', [rt([1, 0], [-4, 6], [46, 34]), image((1, 1, 1, 1), 'count_box', False)], [
+            obj(name + 'CountBox', [rt([1, 1], [-8, -10], [46, 34]), image((1, 1, 1, 1), 'count_box', False)], [
                 obj(name + 'Count', [STRETCH, text('', 26)])])]),
         obj(name + 'Durability', [rt([0.5, 0], [0, 10], [size - 24, 10]), image((0.15, 0.1, 0.08, 0.8), '', False),
                                   {'type': 'Slider', 'minValue': 0, 'maxValue': 1, 'value': 1,
@@ -430,7 +432,7 @@ hud = [
     obj('CrosshairHighlight', [rt(C, [0, 0], [46, 46]), image((1, 0.85, 0.3, 1), 'crosshair', False)], active=False),
     obj('DoorRing', [rt(C, [0, 0], [120, 120]), image((1, 0.9, 0.5, 1), 'door_ring', False, fillMethod=1,
                                                       fillAmount=0)], active=False),
-    obj('TargetHealth', [rt([0.5, 1], [0, -165], [420, 30]), image((0.1, 0.05, 0.04, 0.8), '', False)], [
+    obj('TargetHealth', [rt(C, [0, 110], [320, 22]), image((0.1, 0.05, 0.04, 0.8), '', False)], [
         obj('TargetHealthFill', [STRETCH, image((0.85, 0.3, 0.22, 1), '', False, fillMethod=2)])], active=False),
     obj('ActionButton', [rt([1, 0], [-470, 430], [200, 200]), image((0.2, 0.15, 0.1, 0.75), 'slot'),
                          {'type': 'Button', 'onClick': [{'target': 'Gameplay', 'call': 'GameController.button_fight'}]}], [
