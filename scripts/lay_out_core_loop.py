@@ -318,7 +318,7 @@ def closer(name, panel, pos, size, caption='OK', anchor=C):
                   extra=[{'type': 'AdminConvas', 'convas': panel}])
 
 
-SLOT_COLOURS = [1, 1, 1, 0.45, 1, 1, 1, 1]
+SLOT_COLOURS = [1, 1, 1, 0.3, 1, 1, 1, 1]  # empty look, filled look
 
 
 def slot(name, pos, size=120, anchor=C, extra=None, active=True):
