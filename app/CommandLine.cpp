@@ -29,7 +29,6 @@ std::string usageText() {
            "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
            "  --screenshot FILE write a PNG of the last frame to FILE\n"
            "  --bench-frames N  run N frames without vsync and print frame timings\n"
-           "  --dev             development advertising (rewards at once)\n"
            "  --verbose         print the debug log\n"
            "  --help            this text\n";
 }
@@ -95,8 +94,6 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                 return {std::nullopt, "--bench-frames needs a whole number of frames, 1 or more"};
             }
             o.benchFrames = n;
-        } else if (arg == "--dev") {
-            o.dev = true;
         } else if (arg == "--fixed-dt") {
             double s = 0;
             if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1) {

@@ -19,7 +19,6 @@ struct Options {
     // The window's options.
     std::optional<std::string> screenshot; // PNG of the last frame
     std::optional<long long> benchFrames;  // run this many frames and print timings
-    bool dev = false;                      // the development advertising provider
 };
 
 struct ParseResult {

@@ -23,7 +23,7 @@ TEST(WindowCommandLine, AcceptsTheWindowsOptionsAndRejectsWhatCannotWork) {
         {{"--bench-frames", "600"}, true},
         {{"--bench-frames", "0"}, false},
         {{"--bench-frames", "ten"}, false},
-        {{"--dev"}, true},
+        {{"--dev"}, false},                                  // no advertising service yet
         {{"--headless", "--screenshot", "shot.png"}, false}, // nothing is drawn headless
         {{"--headless", "--bench-frames", "10"}, false},
         {{"--headless", "--replay", "walk.replay", "--record", "again.replay"}, true},
@@ -34,17 +34,16 @@ TEST(WindowCommandLine, AcceptsTheWindowsOptionsAndRejectsWhatCannotWork) {
         EXPECT_EQ(r.error.empty(), c.ok) << c.args.back();
     }
 
-    const ParseResult r = parse({"--screenshot", "a.png", "--bench-frames", "30", "--dev",
-                                 "--replay", "walk.replay", "--record", "copy.replay"});
+    const ParseResult r = parse({"--screenshot", "a.png", "--bench-frames", "30", "--replay",
+                                 "walk.replay", "--record", "copy.replay"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->screenshot, "a.png");
     EXPECT_EQ(r.options->benchFrames, 30);
-    EXPECT_TRUE(r.options->dev);
     EXPECT_EQ(r.options->replay, "walk.replay");
     EXPECT_EQ(r.options->record, "copy.replay");
     EXPECT_FALSE(r.options->headless);
 
-    for (const char* option : {"--screenshot", "--bench-frames", "--dev", "--replay", "--record"}) {
+    for (const char* option : {"--screenshot", "--bench-frames", "--replay", "--record"}) {
         EXPECT_NE(usageText().find(option), std::string::npos) << option;
     }
 }
