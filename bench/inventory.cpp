@@ -1,10 +1,15 @@
 // One frame of the inventory with 40 slots refreshed (CheckForItem on each,
-// half of them holding stacks, some with durability bars) beside a bare frame
-// of the same scene with the inventory switched off, in one run.
+// half of them holding stacks, some with durability bars) and the aim ray
+// from the screen centre, beside a bare frame of the same scene with both
+// switched off, in one run.
 #include "inventory/Inventory.h"
+#include "core/GameController.h"
 #include "core/PlayerInformation.h"
 #include "engine/input/input_system.h"
 #include "engine/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "engine/ui/canvas.h"
@@ -34,14 +39,31 @@ struct Scene {
     engine::ScriptedInput input;
     engine::InputSystem inputSystem{&input};
     engine::PointerSystem pointers;
+    engine::PhysicsWorld physics;
     Inventory* inv = nullptr;
 
     explicit Scene(bool withInventory) {
         rt.setStore(&store);
         rt.addSystem(&inputSystem);
         rt.addSystem(&pointers);
+        rt.addSystem(&physics);
         engine::Scene& s = rt.scene;
         engine::Scene::Batch batch(s);
+        // The eye, and a node in front of it for the aim ray to find among
+        // a few hundred other colliders.
+        engine::GameObject* eye = s.createObject("Camera");
+        eye->transform().localPosition = {0.f, 1.f, 0.f};
+        eye->addComponent<engine::Camera>();
+        engine::GameObject* node = s.createObject("Grass");
+        node->setTag("Resources");
+        node->transform().localPosition = {0.f, 1.f, 4.f};
+        node->addComponent<engine::BoxCollider>();
+        for (int i = 0; i < 300; ++i) {
+            engine::GameObject* o = s.createObject("Pebble");
+            o->transform().localPosition = {static_cast<float>(i % 20) * 3.f - 30.f, 0.5f,
+                                            static_cast<float>(i / 20) * 3.f + 8.f};
+            o->addComponent<engine::BoxCollider>();
+        }
         engine::GameObject* managers = s.createObject("Managers");
         managers->addComponent<PlayerInformation>();
         inv = managers->addComponent<Inventory>();
@@ -77,8 +99,11 @@ struct Scene {
                 item->itemSprite = "icon";
             }
         }
+        auto* aim = managers->addComponent<GameController>();
+        aim->inv = inv;
         if (!withInventory) {
             inv->setEnabled(false);
+            aim->setEnabled(false);
         }
     }
 
@@ -148,10 +173,11 @@ int main(int argc, char** argv) {
         const double bare = r.at("BM_BareFrame");
         std::printf("\n== inventory frame figures ==\n");
         std::printf("bare frame of the scene:              %8.2f us\n", bare / 1e3);
-        std::printf("frame with %d slots refreshed:        %8.2f us  = %.2fx the bare frame\n",
+        std::printf("frame with %d slots and the aim ray:  %8.2f us  = %.2fx the bare frame\n",
                     kSlots, inventory / 1e3, inventory / bare);
-        std::printf("the inventory's own share:            %8.2f us  (%.3f us a slot)\n",
-                    (inventory - bare) / 1e3, (inventory - bare) / 1e3 / kSlots);
+        std::printf(
+            "their own share:                      %8.2f us  (%.3f us a slot, ray included)\n",
+            (inventory - bare) / 1e3, (inventory - bare) / 1e3 / kSlots);
     }
     benchmark::Shutdown();
     return 0;
