@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Lays out the meadow around scene 1's play area: grass blades as tall as
-trees, pebbles like boulders and fallen twigs, into data/scenes/meadow.json.
+"""Lays out the meadow around scene 1's play area: low hills, grass blades as
+tall as trees, pebbles like boulders and fallen twigs, into
+data/scenes/meadow.json.
 
 Seeded, so the same file comes out every time; run it again after changing
 the numbers. Keeps clear of the play area near the start.
@@ -36,6 +37,19 @@ def r3(v):
 
 
 objects = []
+# Hills: the caps of big spheres sunk into the ground, gentle enough to walk
+# up (about 34 degrees at the foot).
+for i in range(5):
+    p = spot(20, 50, 7)
+    if not p:
+        continue
+    radius, depth = rng.uniform(11, 14), rng.uniform(8.5, 10)
+    CLEAR.append((p[0], p[1], 7))
+    objects.append({
+        "name": "Hill", "position": r3([p[0], -depth, p[1]]),
+        "components": [
+            {"type": "MeshRenderer", "mesh": "sphere", "size": r3([2 * radius] * 3), "color": [0.5, 0.42, 0.24, 1]},
+            {"type": "SphereCollider", "radius": round(radius, 3)}]})
 greens = [(0.32, 0.62, 0.22), (0.38, 0.7, 0.25), (0.28, 0.55, 0.2), (0.45, 0.68, 0.28)]
 for i in range(140):
     p = spot(12, 56, 0.6)
