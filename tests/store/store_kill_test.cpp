@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <spawn.h>
@@ -75,9 +76,25 @@ public:
         return status;
     }
 
+    // Waits until the child has reported its first committed frame, so that
+    // a slow start (a loaded machine, a sanitizer build) does not turn every
+    // kill into a kill at start-up. False when the time ran out.
+    bool waitForFirstReport(std::chrono::milliseconds timeout) {
+        pollfd p{m_out, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = read(m_out, buffer, sizeof buffer);
+        if (n > 0) {
+            m_buffer.append(buffer, static_cast<std::size_t>(n));
+        }
+        return n > 0;
+    }
+
     // The last complete line the child wrote; its pipe is closed by now.
     int lastReportedFrame() {
-        std::string out;
+        std::string out = m_buffer;
         char buffer[4096];
         ssize_t n;
         while ((n = read(m_out, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
@@ -94,6 +111,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_out = -1;
+    std::string m_buffer; // what waitForFirstReport read
 };
 
 // The whole table as the child leaves it after frame f: nothing missing,
@@ -129,8 +147,13 @@ TEST(StoreKill, SaveKilledAtRandomMomentsStaysWholeAndKeepsEveryReportedFrame) {
         SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(kSeed));
         Child child(program, save);
         ASSERT_TRUE(child.started());
-        // Every eighth kill lands at once, while the child is still opening.
-        const int wait = kill % 8 == 0 ? 0 : waitMicros(random);
+        // Every eighth kill lands at once, while the child is still opening;
+        // the others at a random moment after it started committing.
+        const bool atOnce = kill % 8 == 0;
+        if (!atOnce) {
+            child.waitForFirstReport(std::chrono::seconds(10));
+        }
+        const int wait = atOnce ? 0 : waitMicros(random);
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
         const int status = child.killAndReap();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
