@@ -114,9 +114,9 @@ using IdMap = std::map<std::string, GameObject*, std::less<>>;
 
 class JsonFields : public FieldVisitor {
 public:
-    JsonFields(const json& spec, const IdMap& ids, std::string context)
+    JsonFields(const json& desc, const IdMap& ids, std::string context)
         : m_ids(ids), m_context(std::move(context)) {
-        m_stack.push_back(&spec);
+        m_stack.push_back(&desc);
     }
 
     void field(std::string_view name, int& v) override {
@@ -158,8 +158,8 @@ public:
     }
 
     void warnUnused() const {
-        const json& spec = *m_stack.front();
-        for (auto it = spec.begin(); it != spec.end(); ++it) {
+        const json& desc = *m_stack.front();
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
             if (it.key() != "type" && !m_used.front().contains(it.key())) {
                 logWarning("scene: " + m_context + " has no field '" + it.key() + "'");
             }
@@ -218,12 +218,12 @@ protected:
 
 private:
     const json* take(std::string_view name) {
-        const json& spec = *m_stack.back();
-        if (!spec.is_object()) {
+        const json& desc = *m_stack.back();
+        if (!desc.is_object()) {
             return nullptr;
         }
-        auto it = spec.find(name);
-        if (it == spec.end()) {
+        auto it = desc.find(name);
+        if (it == desc.end()) {
             return nullptr;
         }
         m_used.back().emplace(name);
@@ -278,7 +278,7 @@ private:
 
 struct PendingFields {
     Component* component;
-    const json* spec;
+    const json* desc;
     std::string context;
 };
 
@@ -287,35 +287,35 @@ public:
     explicit Builder(Scene& scene) : m_scene(scene) {}
 
     void buildTemplates(const json& list) {
-        for (const json& spec : list) {
-            if (!spec.is_object()) {
+        for (const json& desc : list) {
+            if (!desc.is_object()) {
                 continue;
             }
-            GameObject* root = m_scene.createTemplate(spec.value("name", std::string("Template")));
-            describe(*root, spec);
+            GameObject* root = m_scene.createTemplate(desc.value("name", std::string("Template")));
+            describe(*root, desc);
         }
         applyFields();
     }
 
     void buildObjects(const json& list, GameObject* parent) {
-        for (const json& spec : list) {
-            if (!spec.is_object()) {
+        for (const json& desc : list) {
+            if (!desc.is_object()) {
                 logWarning("scene: an object entry is not an object; skipped");
                 continue;
             }
-            if (spec.contains("copyOf")) {
-                copy(spec, parent);
+            if (desc.contains("copyOf")) {
+                copy(desc, parent);
                 continue;
             }
             GameObject* o =
-                m_scene.createObject(spec.value("name", std::string("GameObject")), parent);
-            describe(*o, spec);
+                m_scene.createObject(desc.value("name", std::string("GameObject")), parent);
+            describe(*o, desc);
         }
     }
 
     void applyFields() {
         for (const PendingFields& p : m_pending) {
-            JsonFields visitor(*p.spec, m_ids, p.context);
+            JsonFields visitor(*p.desc, m_ids, p.context);
             p.component->fields(visitor);
             visitor.warnUnused();
         }
@@ -323,34 +323,34 @@ public:
     }
 
 private:
-    void place(GameObject& o, const json& spec) {
+    void place(GameObject& o, const json& desc) {
         Transform& t = o.transform();
         float v[4];
-        if (spec.contains("position")) {
-            readVec(spec["position"], v, 3) ? void(t.localPosition = {v[0], v[1], v[2]})
+        if (desc.contains("position")) {
+            readVec(desc["position"], v, 3) ? void(t.localPosition = {v[0], v[1], v[2]})
                                             : bad(o, "position");
         }
-        if (spec.contains("rotation")) {
-            readVec(spec["rotation"], v, 4)
+        if (desc.contains("rotation")) {
+            readVec(desc["rotation"], v, 4)
                 ? void(t.localRotation = glm::normalize(glm::quat(v[3], v[0], v[1], v[2])))
                 : bad(o, "rotation");
         }
-        if (spec.contains("euler")) {
-            readVec(spec["euler"], v, 3) ? t.setLocalEulerAngles({v[0], v[1], v[2]})
+        if (desc.contains("euler")) {
+            readVec(desc["euler"], v, 3) ? t.setLocalEulerAngles({v[0], v[1], v[2]})
                                          : bad(o, "euler");
         }
-        if (spec.contains("scale")) {
-            readVec(spec["scale"], v, 3) ? void(t.localScale = {v[0], v[1], v[2]})
+        if (desc.contains("scale")) {
+            readVec(desc["scale"], v, 3) ? void(t.localScale = {v[0], v[1], v[2]})
                                          : bad(o, "scale");
         }
-        if (spec.contains("layer") && spec["layer"].is_number_integer()) {
-            o.setLayer(spec["layer"].get<int>());
+        if (desc.contains("layer") && desc["layer"].is_number_integer()) {
+            o.setLayer(desc["layer"].get<int>());
         }
-        if (spec.contains("tag") && spec["tag"].is_string()) {
-            o.setTag(spec["tag"].get<std::string>());
+        if (desc.contains("tag") && desc["tag"].is_string()) {
+            o.setTag(desc["tag"].get<std::string>());
         }
-        if (spec.contains("name") && spec["name"].is_string()) {
-            o.setName(spec["name"].get<std::string>());
+        if (desc.contains("name") && desc["name"].is_string()) {
+            o.setName(desc["name"].get<std::string>());
         }
     }
 
@@ -358,20 +358,20 @@ private:
         logWarning("scene: object '" + o.name() + "' has a malformed \"" + what + "\"; ignored");
     }
 
-    void registerId(GameObject& o, const json& spec) {
-        const std::string id = spec.contains("id") && spec["id"].is_string()
-                                   ? spec["id"].get<std::string>()
+    void registerId(GameObject& o, const json& desc) {
+        const std::string id = desc.contains("id") && desc["id"].is_string()
+                                   ? desc["id"].get<std::string>()
                                    : o.name();
-        if (!m_ids.emplace(id, &o).second && spec.contains("id")) {
+        if (!m_ids.emplace(id, &o).second && desc.contains("id")) {
             logWarning("scene: the id '" + id + "' is used twice; references find the first");
         }
     }
 
-    void addComponents(GameObject& o, const json& spec, bool overrideExisting) {
-        if (!spec.contains("components")) {
+    void addComponents(GameObject& o, const json& desc, bool overrideExisting) {
+        if (!desc.contains("components")) {
             return;
         }
-        for (const json& c : spec["components"]) {
+        for (const json& c : desc["components"]) {
             const std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
             if (overrideExisting) {
                 if (Component* existing = findByType(o, type)) {
@@ -399,34 +399,34 @@ private:
         return nullptr;
     }
 
-    void describe(GameObject& o, const json& spec) {
-        place(o, spec);
-        registerId(o, spec);
-        addComponents(o, spec, false);
-        if (spec.contains("children")) {
-            buildObjects(spec["children"], &o);
+    void describe(GameObject& o, const json& desc) {
+        place(o, desc);
+        registerId(o, desc);
+        addComponents(o, desc, false);
+        if (desc.contains("children")) {
+            buildObjects(desc["children"], &o);
         }
-        if (spec.contains("active") && spec["active"].is_boolean()) {
-            o.setActive(spec["active"].get<bool>());
+        if (desc.contains("active") && desc["active"].is_boolean()) {
+            o.setActive(desc["active"].get<bool>());
         }
     }
 
-    void copy(const json& spec, GameObject* parent) {
-        const json& from = spec["copyOf"];
+    void copy(const json& desc, GameObject* parent) {
+        const json& from = desc["copyOf"];
         auto it = from.is_string() ? m_ids.find(from.get<std::string>()) : m_ids.end();
         if (it == m_ids.end()) {
             logWarning("scene: copyOf names no template: " + from.dump());
             return;
         }
         GameObject* o = m_scene.instantiate(*it->second, parent);
-        place(*o, spec);
-        registerId(*o, spec);
-        addComponents(*o, spec, true);
-        if (spec.contains("children")) {
-            buildObjects(spec["children"], o);
+        place(*o, desc);
+        registerId(*o, desc);
+        addComponents(*o, desc, true);
+        if (desc.contains("children")) {
+            buildObjects(desc["children"], o);
         }
-        if (spec.contains("active") && spec["active"].is_boolean()) {
-            o->setActive(spec["active"].get<bool>());
+        if (desc.contains("active") && desc["active"].is_boolean()) {
+            o->setActive(desc["active"].get<bool>());
         }
     }
 
