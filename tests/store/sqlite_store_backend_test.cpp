@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -390,13 +392,28 @@ TEST_F(SqliteStore, QuietEmptiesTheLog) {
 
 // Without working checkpoints this run leaves some 35 MB of log behind. The
 // tuning is shrunk so that the bound shows on a short run; the mechanism is
-// the game's.
+// the game's. How large the log gets before the background thread catches up
+// depends on how much of the machine it gets (under a loaded parallel test
+// run it has reached 9 MB); that it keeps starting over, and so stays far
+// below the unchecked growth, does not.
 TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
     engine::SqliteStoreTuning tuning;
     tuning.checkpointPages = 64;
     auto store = openStore(m_file, tuning);
     const fs::path wal = m_file.string() + "-wal";
     std::uintmax_t largest = 0;
+    // The log file keeps its size when it starts over; its header's
+    // checkpoint sequence number (bytes 12-15) counts the restarts.
+    auto sequence = [&wal]() -> std::uint32_t {
+        std::ifstream in(wal, std::ios::binary);
+        unsigned char b[16] = {};
+        in.read(reinterpret_cast<char*>(b), sizeof b);
+        return in ? (std::uint32_t{b[12]} << 24) | (std::uint32_t{b[13]} << 16) |
+                        (std::uint32_t{b[14]} << 8) | b[15]
+                  : 0;
+    };
+    std::uint32_t previous = sequence();
+    int restarts = 0;
     constexpr int kFrames = 8000;
     for (int frame = 1; frame <= kFrames; ++frame) {
         for (int k = 0; k < 5; ++k) {
@@ -407,11 +424,15 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
         if (frame % 20 == 0) {
             std::error_code ec;
             largest = std::max(largest, fs::file_size(wal, ec));
+            const std::uint32_t now = sequence();
+            restarts += now != previous ? 1 : 0;
+            previous = now;
         }
     }
     while (!store->commit()) {
     }
-    EXPECT_LT(largest, 8u << 20) << "largest log seen: " << largest;
+    EXPECT_GE(restarts, 3) << "the log never started over";
+    EXPECT_LT(largest, 16u << 20) << "largest log seen: " << largest;
     EXPECT_EQ(m_log.lines.size(), 0u) << "holding a frame back is not an error";
     Db db(m_file);
     EXPECT_EQ(db.value("SELECT value FROM store WHERE key = 'k4'"), std::to_string(kFrames));
