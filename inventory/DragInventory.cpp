@@ -12,13 +12,9 @@
 
 #include <algorithm>
 
-namespace {
+using engine::setShown;
 
-void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o) {
-        o->setActive(shown);
-    }
-}
+namespace {
 
 void setFrameShown(engine::GameObject* slot, bool shown) {
     if (slot && slot->childCount() > 0) {

@@ -16,6 +16,8 @@
 engine::Ref<HotbarSlots> HotbarSlots::instance;
 std::vector<engine::Ref<engine::GameObject>> HotbarSlots::items;
 
+using engine::setShown;
+
 namespace {
 
 // Scene data names keys as replays do ("1", "Q", "F3").
@@ -26,12 +28,6 @@ void keyField(engine::FieldVisitor& v, std::string_view name, engine::Key& key) 
         key = *parsed;
     } else {
         engine::logWarning("HotbarSlots: unknown key \"" + text + "\" for " + std::string(name));
-    }
-}
-
-void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o) {
-        o->setActive(shown);
     }
 }
 

@@ -14,13 +14,9 @@
 
 engine::Ref<Inventory> Inventory::instance;
 
-namespace {
+using engine::setShown;
 
-void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o) {
-        o->setActive(shown);
-    }
-}
+namespace {
 
 template <class T> T* at(const std::vector<engine::Ref<T>>& list, std::size_t i) {
     return i < list.size() ? list[i].get() : nullptr;

@@ -207,14 +207,27 @@ void Scene::eraseObject(GameObject& o) {
     }
     o.m_children.clear();
     for (auto& c : o.m_components) {
-        auto it = std::find(m_components.begin(), m_components.end(), c.get());
-        if (it != m_components.end()) {
-            *it = nullptr;
-        }
-        std::erase(m_unstarted, c.get());
-        std::erase(m_awaitingAwake, c.get());
+        forget(*c);
     }
     m_objects[o.m_index].reset();
+}
+
+void Scene::forget(Component& c) {
+    // Nulled rather than erased: a walk over the list may be under way.
+    auto it = std::find(m_components.begin(), m_components.end(), &c);
+    if (it != m_components.end()) {
+        *it = nullptr;
+    }
+    std::erase(m_unstarted, &c);
+    std::erase(m_awaitingAwake, &c);
+}
+
+void Scene::compact() {
+    std::erase(m_components, nullptr);
+    std::erase(m_objects, nullptr);
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        m_objects[i]->m_index = i;
+    }
 }
 
 void Scene::destroyNow(GameObject& root) {
@@ -247,25 +260,15 @@ void Scene::flushDestroyed() {
                 if (c->m_awoken) {
                     c->onDestroy();
                 }
-                auto it = std::find(m_components.begin(), m_components.end(), c);
-                if (it != m_components.end()) {
-                    *it = nullptr;
-                }
-                std::erase(m_unstarted, c);
-                std::erase(m_awaitingAwake, c);
+                forget(*c);
                 auto& list = owner.m_components;
                 list.erase(std::find_if(list.begin(), list.end(),
                                         [c](const auto& p) { return p.get() == c; }));
             }
         }
     }
-    if (!removedAny) {
-        return;
-    }
-    std::erase(m_components, nullptr);
-    std::erase(m_objects, nullptr);
-    for (std::size_t i = 0; i < m_objects.size(); ++i) {
-        m_objects[i]->m_index = i;
+    if (removedAny) {
+        compact();
     }
 }
 
@@ -288,11 +291,7 @@ void Scene::loadNow(int index) {
     for (GameObject* r : roots) {
         destroyNow(*r);
     }
-    std::erase(m_components, nullptr);
-    std::erase(m_objects, nullptr);
-    for (std::size_t i = 0; i < m_objects.size(); ++i) {
-        m_objects[i]->m_index = i;
-    }
+    compact();
     m_currentIndex = index;
     ++m_loadCount;
     {

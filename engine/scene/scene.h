@@ -107,6 +107,8 @@ private:
     void destroyNow(GameObject& root);
     void tearDown(GameObject& o);
     void eraseObject(GameObject& o);
+    void forget(Component& c); // out of the frame's lists
+    void compact();            // drops freed slots and renumbers objects
     static bool runs(const Component& c) {
         return c.m_live && !c.m_destroyPending && !c.m_object->m_destroyPending;
     }

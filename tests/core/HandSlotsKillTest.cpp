@@ -16,24 +16,17 @@
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
 #include "store/store_test_support.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
+#include <csignal>
 #include <random>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -90,101 +83,39 @@ std::string sceneText() {
 // The game process, its log on a pipe that the test reads as it goes.
 class Game {
 public:
-    Game(const fs::path& data, const fs::path& save, const fs::path& replay) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe2: " << std::strerror(errno);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-        std::vector<std::string> args = {FORMICARY_EXE,  "--headless", "--verbose",   "--culture",
-                                         "de-DE",        "--fixed-dt", "0.02",        "--data-dir",
-                                         data.string(),  "--save-dir", save.string(), "--replay",
-                                         replay.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&m_pid, FORMICARY_EXE, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        m_err = fds[0];
-        if (rc != 0) {
-            ADD_FAILURE() << "posix_spawn: " << std::strerror(rc);
-            m_pid = -1;
-        }
-    }
-    ~Game() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_err >= 0) {
-            close(m_err);
-        }
-    }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
+    Game(const fs::path& data, const fs::path& save, const fs::path& replay)
+        : m_process(FORMICARY_EXE,
+                    {"--headless", "--verbose", "--culture", "de-DE", "--fixed-dt", "0.02",
+                     "--data-dir", data.string(), "--save-dir", save.string(), "--replay",
+                     replay.string()},
+                    ChildProcess::Capture::Stderr) {}
 
-    bool started() const { return m_pid > 0; }
+    bool started() const { return m_process.started(); }
 
     // Reads the log until the game has reported `saves` hand-slot saves, or
     // the time is up; false when the game ended or the time ran out.
     bool waitForSaves(int saves, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (savesReported() < saves) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                return false;
-            }
-            pollfd p{m_err, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) > 0 && !readSome()) {
-                return false;
-            }
-        }
-        return true;
+        return m_process.waitUntil([saves](const std::string& log) { return count(log) >= saves; },
+                                   timeout);
     }
 
-    int killAndReap() {
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        while (readSome()) {
-        }
-        return status;
-    }
+    int killAndReap() { return m_process.killAndReap(); }
 
     // Whole "SAve inv" lines seen so far.
-    int savesReported() const {
+    int savesReported() const { return count(m_process.output()); }
+    const std::string& log() const { return m_process.output(); }
+
+private:
+    static int count(const std::string& log) {
         int n = 0;
-        for (std::size_t at = 0; (at = m_log.find("[info] SAve inv\n", at)) != std::string::npos;
+        for (std::size_t at = 0; (at = log.find("[info] SAve inv\n", at)) != std::string::npos;
              ++at) {
             ++n;
         }
         return n;
     }
-    const std::string& log() const { return m_log; }
 
-private:
-    bool readSome() {
-        char buffer[4096];
-        const ssize_t n = read(m_err, buffer, sizeof buffer);
-        if (n > 0) {
-            m_log.append(buffer, static_cast<std::size_t>(n));
-            return true;
-        }
-        return n < 0 && errno == EINTR;
-    }
-
-    pid_t m_pid = -1;
-    int m_err = -1;
-    std::string m_log;
+    ChildProcess m_process;
 };
 
 // The hand-slot records in the save, index by index ("" for none).

@@ -3,116 +3,32 @@
 // every frame the child reported, each frame complete. The same file carries
 // on from kill to kill, so damage would pile up.
 #include "store_test_support.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The child tool, its stdout on a pipe. Killed and reaped on destruction if
-// a failed assertion leaves it running.
-class Child {
-public:
-    Child(const std::string& program, const fs::path& save) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe2: " << std::strerror(errno);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        const std::string saveArg = save.string();
-        std::vector<char*> argv = {const_cast<char*>(program.c_str()),
-                                   const_cast<char*>(saveArg.c_str()), nullptr};
-        const int rc =
-            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        m_out = fds[0];
-        if (rc != 0) {
-            ADD_FAILURE() << "posix_spawn " << program << ": " << std::strerror(rc);
-            m_pid = -1;
-        }
+// The last complete line the child wrote: the last frame it reported.
+int lastReportedFrame(const std::string& out) {
+    const std::size_t end = out.rfind('\n');
+    if (end == std::string::npos) {
+        return 0;
     }
-    ~Child() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) {
-            close(m_out);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return m_pid > 0; }
-
-    // Kills, reaps, and returns the wait status.
-    int killAndReap() {
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return status;
-    }
-
-    // Waits until the child has reported its first committed frame, so that
-    // a slow start (a loaded machine, a sanitizer build) does not turn every
-    // kill into a kill at start-up. False when the time ran out.
-    bool waitForFirstReport(std::chrono::milliseconds timeout) {
-        pollfd p{m_out, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) {
-            return false;
-        }
-        char buffer[4096];
-        const ssize_t n = read(m_out, buffer, sizeof buffer);
-        if (n > 0) {
-            m_buffer.append(buffer, static_cast<std::size_t>(n));
-        }
-        return n > 0;
-    }
-
-    // The last complete line the child wrote; its pipe is closed by now.
-    int lastReportedFrame() {
-        std::string out = m_buffer;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(m_out, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-            out.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-        }
-        const std::size_t end = out.rfind('\n');
-        if (end == std::string::npos) {
-            return 0;
-        }
-        const std::size_t start = out.rfind('\n', end - 1);
-        return std::stoi(out.substr(start == std::string::npos ? 0 : start + 1));
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_buffer; // what waitForFirstReport read
-};
+    const std::size_t start = out.rfind('\n', end - 1);
+    return std::stoi(out.substr(start == std::string::npos ? 0 : start + 1));
+}
 
 // The whole table as the child leaves it after frame f: nothing missing,
 // nothing extra, nothing from another frame.
@@ -145,20 +61,23 @@ TEST(StoreKill, SaveKilledAtRandomMomentsStaysWholeAndKeepsEveryReportedFrame) {
     int killsAfterProgress = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(kSeed));
-        Child child(program, save);
+        ChildProcess child(program, {save.string()}, ChildProcess::Capture::Stdout);
         ASSERT_TRUE(child.started());
         // Every eighth kill lands at once, while the child is still opening;
         // the others at a random moment after it started committing.
         const bool atOnce = kill % 8 == 0;
         if (!atOnce) {
-            child.waitForFirstReport(std::chrono::seconds(10));
+            // So that a slow start (a loaded machine, a sanitizer build) does
+            // not turn every kill into a kill at start-up.
+            child.waitUntil([](const std::string& out) { return !out.empty(); },
+                            std::chrono::seconds(10));
         }
         const int wait = atOnce ? 0 : waitMicros(random);
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
         const int status = child.killAndReap();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child ended on its own, status " << status;
-        const int reported = child.lastReportedFrame();
+        const int reported = lastReportedFrame(child.output());
 
         if (!fs::exists(save)) {
             ASSERT_EQ(stored, 0) << "the save vanished";
