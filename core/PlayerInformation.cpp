@@ -26,11 +26,9 @@ void clearWorldSave() {
 }
 } // namespace
 
-void PlayerInformation::awake() {
-    // A copy that is being removed at once must not take the registration.
-    if (!gameObject().destroyPending()) {
-        instance = this;
-    }
+void PlayerInformation::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
 }
 
 void PlayerInformation::fields(engine::FieldVisitor& v) {

@@ -54,7 +54,7 @@ public:
     engine::Ref<Item> selectHotbar; // the item in use in the hand; the hotbar sets it
     engine::Ref<engine::GameObject> die_message, food_message, water_message;
 
-    void awake() override;
+    void afterAwake() override;
     void update() override;
     void fields(engine::FieldVisitor& v) override;
 

@@ -54,11 +54,9 @@ std::optional<HandSlotRecord> parseHandSlot(const std::string& key, std::string_
 
 } // namespace
 
-void SaveSystem::awake() {
-    // A copy that is being removed at once must not take the registration.
-    if (!gameObject().destroyPending()) {
-        instance = this;
-    }
+void SaveSystem::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
 }
 
 void SaveSystem::fields(engine::FieldVisitor& v) {

@@ -19,7 +19,7 @@ public:
     engine::Ref<engine::GameObject> playerTransform; // its local position is "PlayerPosition"
     static engine::Ref<SaveSystem> instance;
 
-    void awake() override;
+    void afterAwake() override;
     void start() override;
     void lateUpdate() override;
     void fields(engine::FieldVisitor& v) override;

@@ -26,10 +26,9 @@ TutorialController::TutorialController(const TutorialController& other)
     : Script<TutorialController>(other), tutorialSteps(other.tutorialSteps),
       all_UIobj(other.all_UIobj), black(other.black), dontUse(other.dontUse) {}
 
-void TutorialController::awake() {
-    if (!gameObject().destroyPending()) {
-        instance = this;
-    }
+void TutorialController::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
 }
 
 void TutorialController::fields(engine::FieldVisitor& v) {

@@ -38,7 +38,7 @@ public:
     TutorialStepProperty tutorialID{*this};
     engine::StoredInt tutorial{"InitialToturial", 0}; // 0: on; anything else: off
 
-    void awake() override;
+    void afterAwake() override;
     void start() override;
     void fields(engine::FieldVisitor& v) override;
 

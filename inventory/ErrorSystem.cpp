@@ -14,10 +14,9 @@ constexpr int kSyringesPanel = 3;
 constexpr int kTextPanel = 4;
 } // namespace
 
-void ErrorSystem::awake() {
-    if (!gameObject().destroyPending()) {
-        instance = this;
-    }
+void ErrorSystem::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
 }
 
 void ErrorSystem::fields(engine::FieldVisitor& v) {

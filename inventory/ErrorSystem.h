@@ -17,7 +17,7 @@ public:
     engine::Ref<engine::Text> customTextError; // the label of panel 4
     static engine::Ref<ErrorSystem> instance;
 
-    void awake() override;
+    void afterAwake() override;
     void fields(engine::FieldVisitor& v) override;
 
     void ErrorCustom(const std::string& errorText);

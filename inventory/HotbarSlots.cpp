@@ -47,10 +47,9 @@ void eatOne(Item& food) {
 
 } // namespace
 
-void HotbarSlots::awake() {
-    if (!gameObject().destroyPending()) {
-        instance = this;
-    }
+void HotbarSlots::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
 }
 
 void HotbarSlots::fields(engine::FieldVisitor& v) {

@@ -27,7 +27,7 @@ public:
     float sec = 0.f;   // time since the delayed save was requested
     bool save = false; // a delayed save is pending
 
-    void awake() override;
+    void afterAwake() override;
     void start() override;
     void update() override;
     void fields(engine::FieldVisitor& v) override;

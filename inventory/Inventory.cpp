@@ -30,11 +30,9 @@ Item* live(const engine::Ref<Item>& item) {
 
 } // namespace
 
-void Inventory::awake() {
-    // A copy that is being removed at once must not take the registration.
-    if (!gameObject().destroyPending()) {
-        instance = this;
-    }
+void Inventory::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
 }
 
 void Inventory::fields(engine::FieldVisitor& v) {

@@ -45,7 +45,7 @@ public:
     // Extra hand slots unlocked by rewarded videos, 0 to 3.
     engine::StoredInt open_slots{"open_slots", 0};
 
-    void awake() override;
+    void afterAwake() override;
     void start() override;
     void update() override;
     void fields(engine::FieldVisitor& v) override;

@@ -7,10 +7,9 @@
 
 engine::Ref<AnalyticsFunc> AnalyticsFunc::instance;
 
-void AnalyticsFunc::awake() {
-    if (!gameObject().destroyPending()) {
-        instance = this;
-    }
+void AnalyticsFunc::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
 }
 
 void AnalyticsFunc::LogEvent(const std::string& name) {

@@ -9,7 +9,7 @@ class AnalyticsFunc : public engine::Script<AnalyticsFunc> {
 public:
     static engine::Ref<AnalyticsFunc> instance;
 
-    void awake() override;
+    void afterAwake() override;
     void LogEvent(const std::string& name);
     void LogEventReusable(const std::string& name);
 };

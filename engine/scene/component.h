@@ -2,8 +2,9 @@
 // Components: the scripts the scene calls at fixed moments.
 //
 // Lifecycle: awake when created (whether or not the object is shown) ->
-// onEnable -> start before its first frame -> update / fixedUpdate /
-// lateUpdate -> onDisable -> onDestroy. A component that is switched off, or
+// afterAwake once the whole creation has woken -> onEnable -> start before
+// its first frame -> update / fixedUpdate / lateUpdate -> onDisable ->
+// onDestroy. A component that is switched off, or
 // whose object or an ancestor is hidden, gets no frame or physics step.
 #include "engine/scene/ref.h"
 
@@ -33,6 +34,11 @@ public:
     bool started() const { return m_started; }
 
     virtual void awake() {}
+    // After every awake of the same creation (a scene build or a copy), and
+    // only if the object is not being destroyed by then. A manager takes its
+    // class-wide reference here, so that a copy removed while it is created
+    // never takes it, wherever its components sit on the object.
+    virtual void afterAwake() {}
     virtual void onEnable() {}
     virtual void start() {}
     virtual void update() {}
@@ -41,6 +47,8 @@ public:
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
+    // The application is closing; the store is committed right after.
+    virtual void onApplicationQuit() {}
 
     // Scene values, in declaration order; the scene builder fills them.
     virtual void fields(FieldVisitor& /*visitor*/) {}

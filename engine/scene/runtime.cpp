@@ -108,6 +108,7 @@ void Runtime::setPaused(bool paused) {
 }
 
 void Runtime::quit() {
+    scene.broadcastQuit();
     if (m_store) {
         m_store->quiet();
     }

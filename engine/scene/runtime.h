@@ -70,7 +70,7 @@ public:
     // Pause and resume from the platform; both commit the store.
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
-    // Application end: commit and let the store tidy up.
+    // Application end: scripts hear it, then the store commits and tidies up.
     void quit();
 
     std::string setting(const std::string& key, const std::string& fallback = "") const;

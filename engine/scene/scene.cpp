@@ -52,6 +52,13 @@ void Scene::registerComponent(Component& c) {
         m_awaitingAwake.push_back(&c);
     } else {
         awaken(c);
+        finishCreation(c);
+    }
+}
+
+void Scene::finishCreation(Component& c) {
+    if (c.m_awoken && !c.m_destroyPending && !c.m_object->m_destroyPending) {
+        c.afterAwake();
     }
 }
 
@@ -90,7 +97,12 @@ Scene::Batch::~Batch() {
     for (std::size_t i = 0; i < m_scene.m_awaitingAwake.size(); ++i) {
         m_scene.awaken(*m_scene.m_awaitingAwake[i]);
     }
-    m_scene.m_awaitingAwake.clear();
+    // Only now is it known which objects the creation itself removed.
+    std::vector<Component*> created;
+    created.swap(m_scene.m_awaitingAwake);
+    for (Component* c : created) {
+        m_scene.finishCreation(*c);
+    }
 }
 
 GameObject* Scene::copyTree(const GameObject& original, GameObject* parent, CloneRemap& remap,
@@ -353,6 +365,10 @@ void Scene::runLateUpdate() {
 
 void Scene::broadcastPause(bool paused) {
     forEachLiveComponent([paused](Component& c) { c.onApplicationPause(paused); });
+}
+
+void Scene::broadcastQuit() {
+    forEachLiveComponent([](Component& c) { c.onApplicationQuit(); });
 }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {

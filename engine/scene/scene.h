@@ -85,6 +85,7 @@ public:
     void flushDestroyed();
     bool runRequestedLoad();
     void broadcastPause(bool paused);
+    void broadcastQuit();
 
     template <class Fn> void forEachLiveComponent(Fn&& fn) {
         const std::size_t n = m_components.size();
@@ -102,6 +103,7 @@ private:
 
     void registerComponent(Component& c);
     void awaken(Component& c);
+    void finishCreation(Component& c);
     void setLive(Component& c, bool live);
     void markDestroyed(GameObject& o);
     void destroyNow(GameObject& root);

@@ -10,6 +10,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/ui_components.h"
+#include "inventory/ErrorSystem.h"
+#include "inventory/HotbarSlots.h"
 #include "movement/PelloMovement.h"
 #include "support/GameFixture.h"
 
@@ -96,6 +98,29 @@ TEST_F(SceneShellTest, OneAdsObjectSurvivesReloadsWithItsScriptsStartedOnce) {
     EXPECT_EQ(ads->getComponents<StartCounter>().size(), 1u);
     EXPECT_EQ(ads->getComponent<StartCounter>()->frames, 6) << "its state carried across reloads";
     EXPECT_EQ(scene.loadCount(), 4);
+}
+
+TEST_F(SceneShellTest, ManagersOnTheAdsObjectRegisterFromTheSurvivorWhateverTheirOrder) {
+    // One manager before the script that removes the doubled object, one after.
+    scene.registerScene(1, [](engine::Scene& s) {
+        engine::GameObject* ads = s.createObject("ADS");
+        ads->setTag("ADS");
+        ads->addComponent<ErrorSystem>();
+        ads->addComponent<AntiReboot>();
+        ads->addComponent<HotbarSlots>();
+    });
+    scene.loadNow(1);
+    step();
+    ASSERT_NE(ErrorSystem::instance.get(), nullptr);
+    engine::Ref<engine::GameObject> survivor = &ErrorSystem::instance->gameObject();
+    for (int reload = 0; reload < 2; ++reload) {
+        scene.loadNow(1);
+        step();
+        SCOPED_TRACE(reload);
+        ASSERT_EQ(scene.findAllWithTag("ADS").size(), 1u);
+        EXPECT_EQ(ErrorSystem::instance.get(), survivor->getComponent<ErrorSystem>());
+        EXPECT_EQ(HotbarSlots::instance.get(), survivor->getComponent<HotbarSlots>());
+    }
 }
 
 TEST_F(SceneShellTest, AdminPanelTogglesAndLookAtFacesThePlayer) {
