@@ -8,6 +8,9 @@
 #include "engine/text/text.h"
 #include "inventory/Inventory.h"
 
+#include <cmath>
+#include <limits>
+
 engine::Ref<PlayerInformation> PlayerInformation::instance;
 
 namespace {
@@ -29,6 +32,21 @@ void clearWorldSave() {
 void PlayerInformation::afterAwake() {
     // Not taken by a copy that its own creation removes (the engine skips those).
     instance = this;
+}
+
+void PlayerInformation::start() {
+    // Stored values that would break the rules that read them every frame.
+    for (engine::StoredFloat* value : {&hp, &food, &water, &progress}) {
+        if (!std::isfinite(value->get())) {
+            engine::logWarning(value->key() + " is not a finite number; set to " +
+                               engine::text::formatFloat(value->defaultValue()));
+            *value = value->defaultValue();
+        }
+    }
+    if (id_level < 0) {
+        engine::logWarning("id_level " + std::to_string(id_level) + " is negative; set to 0");
+        id_level = 0;
+    }
 }
 
 void PlayerInformation::fields(engine::FieldVisitor& v) {
@@ -81,7 +99,8 @@ void PlayerInformation::refreshDisplay() {
     setLabel(coins_text, goal);
     setLabel(syr_text, formatInt(syringe));
     setLabel(syr_text2, formatInt(syringe));
-    setLabel(level_info, formatInt(id_level + 1));
+    const int stage = id_level;
+    setLabel(level_info, formatInt(stage < std::numeric_limits<int>::max() ? stage + 1 : stage));
 }
 
 void PlayerInformation::refreshWarnings() {
@@ -103,8 +122,9 @@ void PlayerInformation::refreshWarnings() {
 
 void PlayerInformation::UpgrateLevel() {
     if (exp >= need_xp) {
-        exp = exp - need_xp;
-        level = level + 1;
+        // Saturating: a damaged stored level or experience never wraps.
+        exp -= need_xp;
+        level += 1;
     }
 }
 
@@ -147,7 +167,7 @@ void PlayerInformation::RewardCure() {
     water = 100.f;
     engine::setShown(DiePanel, false);
     engine::time().timeScale = 1.f;
-    syringe = syringe - 1;
+    syringe -= 1;
 }
 
 void PlayerInformation::but_die() {
@@ -169,7 +189,7 @@ void PlayerInformation::ContinueLevel() {
     hp = 100.f;
     food = 100.f;
     water = 100.f;
-    id_level = id_level + 1;
+    id_level += 1;
     progress = 0.f;
     clearWorldSave(); // the unlocked hand slots stay
     engine::time().timeScale = 1.f;

@@ -24,8 +24,11 @@ public:
     engine::StoredInt exp{"player_exp", 0};
     engine::StoredInt syringe{"syringe", 0};
     engine::StoredInt coins{"coins", 0};
-    // Stage goal: id_level * 50 + 100, in integers.
-    float need_progress() const { return static_cast<float>(id_level * 50 + 100); }
+    // Stage goal: id_level * 50 + 100, in 64-bit integers: a huge stored stage
+    // must not wrap into a negative goal.
+    float need_progress() const {
+        return static_cast<float>(static_cast<long long>(id_level) * 50 + 100);
+    }
 
     // Scene values and state, in declaration order.
     engine::Ref<engine::Image> hp_bar, food_bar, water_bar; // not driven by any script
@@ -55,6 +58,7 @@ public:
     engine::Ref<engine::GameObject> die_message, food_message, water_message;
 
     void afterAwake() override;
+    void start() override;
     void update() override;
     void fields(engine::FieldVisitor& v) override;
 

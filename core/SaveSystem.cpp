@@ -6,11 +6,13 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "engine/text/text.h"
+#include "inventory/EquipmentSlot.h"
+#include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
 
 #include <algorithm>
-#include <optional>
+#include <limits>
 
 engine::Ref<SaveSystem> SaveSystem::instance;
 
@@ -18,38 +20,21 @@ namespace {
 
 constexpr const char* kPositionKey = "PlayerPosition";
 
-// A hand-slot record that passed every check.
-struct HandSlotRecord {
-    int itemID = 0;
-    int amount = 0;
-    float hp = 0.f;
-};
+std::string slotKey(const char* prefix, std::size_t index) {
+    // Keys carry plain ASCII digits whatever the culture.
+    return prefix + std::to_string(index);
+}
 
-std::optional<HandSlotRecord> parseHandSlot(const std::string& key, std::string_view text,
-                                            std::size_t catalogueSize) {
-    const std::vector<std::string_view> f = records::split(text, '/');
-    auto skip = [&](const char* why) {
-        engine::logWarning(key + " record '" + std::string(text) + "' " + why +
-                           "; slot left empty");
-        return std::nullopt;
-    };
-    if (f.size() < 3) {
-        return skip("is short");
+const Item* templateItem(const std::vector<engine::Ref<engine::GameObject>>& catalogue, int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= catalogue.size()) {
+        return nullptr;
     }
-    const std::optional<int> id = engine::text::parseInt(f[0]);
-    const std::optional<int> amount = engine::text::parseInt(f[1]);
-    // Read as a double and narrowed, as the record was written from a float.
-    const std::optional<float> hp = engine::text::parseFloat(f[2]);
-    if (!id || !amount || !hp) {
-        return skip("does not parse");
-    }
-    if (*id < 0 || static_cast<std::size_t>(*id) >= catalogueSize) {
-        return skip("names an item outside the catalogue");
-    }
-    if (*amount < 1) {
-        return skip("holds an empty stack");
-    }
-    return HandSlotRecord{*id, *amount, *hp};
+    const engine::GameObject* prefab = catalogue[static_cast<std::size_t>(id)].get();
+    return prefab ? prefab->getComponent<Item>() : nullptr;
+}
+
+bool inBox(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
+    return glm::all(glm::greaterThanEqual(p, lo)) && glm::all(glm::lessThanEqual(p, hi));
 }
 
 } // namespace
@@ -63,6 +48,11 @@ void SaveSystem::fields(engine::FieldVisitor& v) {
     v.field("handSlots", handSlots);
     v.field("prefabItems", prefabItems);
     v.field("playerTransform", playerTransform);
+    v.field("bagSlots", bagSlots);
+    v.field("backpackSlots", backpackSlots);
+    v.field("equipmentSlots", equipmentSlots);
+    v.field("worldMin", worldMin);
+    v.field("worldMax", worldMax);
 }
 
 void SaveSystem::start() {
@@ -83,9 +73,16 @@ void SaveSystem::lateUpdate() {
     }
 }
 
+std::vector<SaveSystem::CellList> SaveSystem::cellLists() {
+    // Equipment first: a worn backpack decides which backpack cells are open.
+    return {{Cells::Equipment, "equipSlots_", &equipmentSlots},
+            {Cells::Hand, "handSlots_", &handSlots},
+            {Cells::Bag, "bagSlots_", &bagSlots},
+            {Cells::Backpack, "backpackSlots_", &backpackSlots}};
+}
+
 std::string SaveSystem::HandSlotKey(int index) {
-    // Keys carry plain ASCII digits whatever the culture.
-    return "handSlots_" + std::to_string(index);
+    return slotKey("handSlots_", static_cast<std::size_t>(index));
 }
 
 Item* SaveSystem::HeldItem(const engine::GameObject& cell) {
@@ -104,68 +101,179 @@ void SaveSystem::SaveInventory() {
         return;
     }
     engine::SaveStore& store = engine::store();
-    for (std::size_t i = 0; i < handSlots.size(); ++i) {
-        const engine::GameObject* cell = handSlots[i].get();
-        if (!cell) {
-            continue; // a missing cell keeps whatever it had
-        }
-        const std::string key = HandSlotKey(static_cast<int>(i));
-        if (const Item* item = HeldItem(*cell)) {
-            const std::string record = engine::text::formatInt(item->itemID) + "/" +
-                                       engine::text::formatInt(item->amountInStack) + "/" +
-                                       engine::text::formatFloat(item->hp);
-            // Every change of the hand slots saves all of them; only the
-            // records that differ reach the next commit.
-            if (!store.hasKey(key) || store.getText(key) != record) {
-                store.setText(key, record);
+    for (const CellList& list : cellLists()) {
+        for (std::size_t i = 0; i < list.cells->size(); ++i) {
+            const engine::GameObject* cell = (*list.cells)[i].get();
+            if (!cell) {
+                continue; // a missing cell keeps whatever it had
             }
-        } else if (store.hasKey(key)) {
-            store.deleteKey(key);
+            const std::string key = slotKey(list.prefix, i);
+            if (const Item* item = HeldItem(*cell)) {
+                const std::string record = engine::text::formatInt(item->itemID) + "/" +
+                                           engine::text::formatInt(item->amountInStack) + "/" +
+                                           engine::text::formatFloat(item->hp);
+                // Every change saves every cell; only the records that differ
+                // reach the next commit.
+                if (!store.hasKey(key) || store.getText(key) != record) {
+                    store.setText(key, record);
+                }
+            } else if (store.hasKey(key)) {
+                store.deleteKey(key);
+            }
         }
     }
     engine::log("SAve inv");
 }
 
+std::optional<SaveSystem::SlotRecord> SaveSystem::readRecord(const std::string& key) {
+    const std::string text = engine::store().getText(key);
+    auto skip = [&](const std::string& why) {
+        engine::logWarning(key + " record '" + text + "' " + why + "; not restored");
+        return std::nullopt;
+    };
+    const std::vector<std::string_view> f = records::split(text, '/');
+    if (f.size() != 3) {
+        return skip(f.size() < 3 ? "is short" : "has extra fields");
+    }
+    const std::optional<int> id = engine::text::parseInt(f[0]);
+    const std::optional<int> amount = engine::text::parseInt(f[1]);
+    // Read as a double and narrowed, as the record was written from a float.
+    const std::optional<float> hp = engine::text::parseFloat(f[2]);
+    if (!id || !amount || !hp) {
+        return skip("does not parse");
+    }
+    const Item* kind = templateItem(prefabItems, *id);
+    if (!kind) {
+        return skip("names an item outside the catalogue");
+    }
+    if (*amount < 1) {
+        return skip("holds an empty stack");
+    }
+    SlotRecord record{*id, *amount, *hp};
+    if (record.amount > std::max(kind->maxStackSize, 1)) {
+        record.amount = std::max(kind->maxStackSize, 1);
+        record.clamped = true;
+        engine::logWarning(key + " record '" + text + "' holds more than a stack of " +
+                           kind->name_item + "; kept " + std::to_string(record.amount));
+    }
+    return record;
+}
+
+bool SaveSystem::acceptsHere(Cells kind, std::size_t index, const engine::GameObject& cell,
+                             const Item& prefab) const {
+    if (Slot::HoldsItem(cell)) {
+        return false; // only child 3 counts; a second stack would be lost out of sight
+    }
+    const Inventory* inventory = Inventory::instance.get();
+    switch (kind) {
+    case Cells::Hand:
+        return !inventory || inventory->HandSlotUsable(static_cast<int>(index));
+    case Cells::Bag:
+        return true;
+    case Cells::Backpack:
+        return inventory && static_cast<int>(index) < inventory->backPack_slots;
+    case Cells::Equipment: {
+        const EquipmentSlot* equipment = cell.getComponent<EquipmentSlot>();
+        return equipment && equipment->equipmentType == prefab.equipmentType;
+    }
+    }
+    return false;
+}
+
+engine::GameObject* SaveSystem::freeOpenCell(const Item& prefab) {
+    for (const CellList& list : cellLists()) {
+        if (list.kind == Cells::Equipment) {
+            continue; // worn things are put on by the player
+        }
+        for (std::size_t i = 0; i < list.cells->size(); ++i) {
+            engine::GameObject* cell = (*list.cells)[i].get();
+            if (cell && acceptsHere(list.kind, i, *cell, prefab)) {
+                return cell;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SaveSystem::putInCell(engine::GameObject& cell, const SlotRecord& record) {
+    engine::Scene& scene = engine::scene();
+    const engine::GameObject& prefab = *prefabItems[static_cast<std::size_t>(record.itemID)];
+    {
+        // Hidden before it wakes: an item in a slot never joins the world.
+        engine::Scene::Batch batch(scene);
+        engine::GameObject* copy = scene.instantiate(prefab, &cell);
+        copy->setActive(false);
+        Item* item = copy->getComponent<Item>();
+        item->amountInStack = record.amount;
+        item->hp = record.hp;
+    }
+    if (Slot* slot = cell.getComponent<Slot>()) {
+        slot->CheckForItem();
+    }
+}
+
+void SaveSystem::applyEquipment() {
+    for (auto& cell : equipmentSlots) {
+        if (EquipmentSlot* e = cell ? cell->getComponent<EquipmentSlot>() : nullptr) {
+            e->Equip();
+        }
+    }
+}
+
 void SaveSystem::LoadInventory() {
     engine::log("load");
     engine::SaveStore& store = engine::store();
-    engine::Scene& scene = engine::scene();
-    for (std::size_t i = 0; i < handSlots.size(); ++i) {
-        engine::GameObject* cell = handSlots[i].get();
-        const std::string key = HandSlotKey(static_cast<int>(i));
-        if (!cell || !store.hasKey(key)) {
+    // Records that cannot go back where they were: a locked hand cell, a
+    // closed backpack cell, an equipment cell of another kind.
+    std::vector<std::pair<std::string, SlotRecord>> homeless;
+    bool changed = false;
+    for (const CellList& list : cellLists()) {
+        for (std::size_t i = 0; i < list.cells->size(); ++i) {
+            engine::GameObject* cell = (*list.cells)[i].get();
+            const std::string key = slotKey(list.prefix, i);
+            if (!cell || !store.hasKey(key)) {
+                continue;
+            }
+            const std::optional<SlotRecord> record = readRecord(key);
+            if (!record) {
+                continue;
+            }
+            const Item& prefab = *templateItem(prefabItems, record->itemID);
+            changed = changed || record->clamped;
+            if (acceptsHere(list.kind, i, *cell, prefab)) {
+                putInCell(*cell, *record);
+            } else {
+                homeless.emplace_back(key, *record);
+            }
+        }
+        if (list.kind == Cells::Equipment) {
+            applyEquipment(); // a worn backpack opens its cells before they are filled
+        }
+    }
+    for (const auto& [key, record] : homeless) {
+        changed = true;
+        const Item& prefab = *templateItem(prefabItems, record.itemID);
+        if (engine::GameObject* cell = freeOpenCell(prefab)) {
+            engine::logWarning(key + ": its cell cannot hold the item now; moved to " +
+                               cell->name());
+            putInCell(*cell, record);
             continue;
         }
-        const std::string text = store.getText(key);
-        const std::optional<HandSlotRecord> record = parseHandSlot(key, text, prefabItems.size());
-        if (!record) {
-            continue;
-        }
-        const engine::GameObject* prefab =
-            prefabItems[static_cast<std::size_t>(record->itemID)].get();
-        if (!prefab || !prefab->getComponent<Item>()) {
-            engine::logWarning(key + ": the catalogue has no item " +
-                               std::to_string(record->itemID) + "; slot left empty");
-            continue;
-        }
-        if (cell->childCount() > Slot::kFixedChildren) {
-            // Only child 3 counts; a second stack would be lost out of sight.
-            engine::logWarning(key + ": the cell already holds an item; record not restored");
-            continue;
-        }
-        engine::GameObject* copy = nullptr;
-        {
-            // Hidden before it wakes: an item in a slot never joins the world.
-            engine::Scene::Batch batch(scene);
-            copy = scene.instantiate(*prefab, cell);
-            copy->setActive(false);
-            Item* item = copy->getComponent<Item>();
-            item->amountInStack = record->amount;
-            item->hp = record->hp;
-        }
-        if (Slot* slot = cell->getComponent<Slot>()) {
-            slot->CheckForItem();
-        }
+        // Nowhere to put it: it lies at the player's feet rather than vanish.
+        engine::logWarning(key + ": no free open slot for the item; it lies by the player");
+        engine::Scene& scene = engine::scene();
+        const glm::vec3 at =
+            playerTransform ? playerTransform->transform().position() : glm::vec3(0.f);
+        engine::GameObject* loose =
+            scene.instantiate(*prefabItems[static_cast<std::size_t>(record.itemID)], at,
+                              glm::quat(1.f, 0.f, 0.f, 0.f));
+        Item* item = loose->getComponent<Item>();
+        item->amountInStack = record.amount;
+        item->hp = record.hp;
+    }
+    if (changed) {
+        // The store says where everything is now.
+        SaveInventory();
     }
 }
 
@@ -176,9 +284,17 @@ void SaveSystem::LoadPlayerPosition() {
     }
     const std::string text = store.getText(kPositionKey);
     const auto p = records::parseFloats(text, '/', 3);
+    const char* why = nullptr;
     if (!p) {
-        engine::logWarning(std::string(kPositionKey) + " record '" + text +
-                           "' does not parse; the player starts at the scene's start");
+        why = "does not parse";
+    } else if (!inBox({(*p)[0], (*p)[1], (*p)[2]}, worldMin, worldMax)) {
+        why = "lies outside the world";
+    }
+    if (why) {
+        // Dropped, or the player would start in the void at every start.
+        engine::logWarning(std::string(kPositionKey) + " record '" + text + "' " + why +
+                           "; the player starts at the scene's start");
+        store.deleteKey(kPositionKey);
         return;
     }
     if (playerTransform) {
@@ -198,10 +314,12 @@ void SaveSystem::ClearInventory() {
     engine::log("clear");
     m_handSlotsCleared = true;
     engine::SaveStore& store = engine::store();
-    for (std::size_t i = 0; i < handSlots.size(); ++i) {
-        const std::string key = HandSlotKey(static_cast<int>(i));
-        if (store.hasKey(key)) {
-            store.deleteKey(key);
+    for (const CellList& list : cellLists()) {
+        for (std::size_t i = 0; i < list.cells->size(); ++i) {
+            const std::string key = slotKey(list.prefix, i);
+            if (store.hasKey(key)) {
+                store.deleteKey(key);
+            }
         }
     }
 }
@@ -213,9 +331,15 @@ void SaveSystem::AddPostbox(int id_obj, int count) {
         engine::logWarning("PostBoxCount " + std::to_string(n) + " is negative; counting from 0");
         n = 0;
     }
-    const int active = std::max(store.getInt("ActivePostBoxCount", 0), 0);
+    if (n == std::numeric_limits<int>::max()) {
+        engine::logWarning("PostBoxCount is at its limit; delivery of item " +
+                           std::to_string(id_obj) + " not added");
+        return;
+    }
+    int active = std::max(store.getInt("ActivePostBoxCount", 0), 0);
+    active = active < std::numeric_limits<int>::max() ? active + 1 : active;
     store.setText("PostBoxElement_" + std::to_string(n),
                   engine::text::formatInt(id_obj) + "/" + engine::text::formatInt(count));
     store.setInt("PostBoxCount", n + 1);
-    store.setInt("ActivePostBoxCount", active + 1);
+    store.setInt("ActivePostBoxCount", active);
 }

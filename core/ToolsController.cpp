@@ -53,11 +53,14 @@ void ToolsController::UseTools() {
         node->hp -= player->damage;
     }
     Item* tool = player->selectHotbar.get();
-    if (!tool || tool->gameObject().destroyPending()) {
+    // Only the tool in the hand wears, never one that was moved away since.
+    if (!tool || !HotbarSlots::instance || !HotbarSlots::instance->InHand(tool)) {
         return;
     }
     tool->hp -= 1.f;
     if (tool->max_hp > 0.f && tool->hp <= 0.f) {
         breakTool(*tool);
+    } else if (SaveSystem* save = SaveSystem::instance.get()) {
+        save->SaveInventory(); // the wear of every hit is kept
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/store/save_store.h"
 #include "services/AnalyticsFunc.h"
 
+#include <algorithm>
 #include <string>
 
 engine::Ref<TutorialController> TutorialController::instance;
@@ -47,8 +48,16 @@ void TutorialController::start() {
             o->setActive(false);
         }
     }
-    // The step change rewrites the stored step; take the bound first.
-    const int reached = tutorialID;
+    // The step change rewrites the stored step; take the bound first. A
+    // stored step beyond the last one would replay (and log) every number up
+    // to it at each start; a negative one replays nothing.
+    int reached = tutorialID;
+    const int last = std::max(static_cast<int>(tutorialSteps.size()) - 1, 0);
+    if (reached > last) {
+        engine::logWarning("TutorialID " + std::to_string(reached) +
+                           " is past the last step; set to " + std::to_string(last));
+        reached = last;
+    }
     for (int i = 0; i <= reached; ++i) {
         ChangeStep(i);
     }

@@ -66,6 +66,8 @@ void DragInventory::update() {
                 // Armour or a backpack thrown away stops counting now, not
                 // at the next release.
                 applyEquipment();
+                // Thrown away is gone from the slots after a restart too.
+                Inventory::SaveInventory();
             }
         }
     }
@@ -148,7 +150,14 @@ bool DragInventory::Drop() {
         if (equipment && equipment->equipmentType != dragged->equipmentType) {
             return false;
         }
-        if (Item* held = Slot::ItemIn(*target)) {
+        Item* held = Slot::ItemIn(*target);
+        // A swap out of an equipment slot would put the target's item into
+        // it: only an item of the slot's own kind may go there.
+        const EquipmentSlot* from = source->getComponent<EquipmentSlot>();
+        if (held && from && from->equipmentType != held->equipmentType) {
+            return false;
+        }
+        if (held) {
             if (held->itemID != dragged->itemID || held->amountInStack == held->maxStackSize ||
                 equipment) {
                 held->gameObject().setParent(source);
@@ -237,6 +246,7 @@ void DragInventory::Equip() {
                 refresh(source);
                 refresh(target.get());
                 selectItem = nullptr;
+                Inventory::SaveInventory();
                 return;
             }
         }

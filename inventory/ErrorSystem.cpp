@@ -41,7 +41,7 @@ void ErrorSystem::ErrorCustom(const std::string& errorText) {
 }
 
 void ErrorSystem::ErrorSlot() {
-    const int unlocked = Inventory::instance ? static_cast<int>(Inventory::instance->open_slots)
+    const int unlocked = Inventory::instance ? Inventory::instance->OpenSlots()
                                              : static_cast<int>(engine::StoredInt("open_slots"));
     // The full-hand panel offers unlocking a slot while there are some left.
     if (unlocked <= 2) {

@@ -80,9 +80,7 @@ void HotbarSlots::update() {
     if (save) {
         sec += engine::time().deltaTime;
         if (sec > kSaveDelay) {
-            sec = 0.f;
-            Inventory::SaveInventory();
-            save = false;
+            flushDelayedSave();
         }
     }
     const std::array<engine::Key, 8> keys{key, key2, key3, key4, key5, key6, key7, key8};
@@ -91,6 +89,41 @@ void HotbarSlots::update() {
             number = i;
             Equip();
         }
+    }
+}
+
+void HotbarSlots::lateUpdate() {
+    // A drag, the drop key, the use button or a sale can take the held item
+    // out of its cell: its model leaves the hand, and no swing wears it.
+    PlayerInformation* player = PlayerInformation::instance.get();
+    Item* held = player ? player->selectHotbar.get() : nullptr;
+    if (held && !InHand(held)) {
+        hideHeldModels();
+        player->selectHotbar = nullptr;
+        m_heldCell = nullptr;
+    }
+}
+
+bool HotbarSlots::InHand(const Item* item) const {
+    return item && m_heldCell && !item->gameObject().destroyPending() &&
+           Slot::ItemIn(*m_heldCell) == item;
+}
+
+void HotbarSlots::onApplicationPause(bool paused) {
+    if (paused) {
+        flushDelayedSave();
+    }
+}
+
+void HotbarSlots::onApplicationQuit() {
+    flushDelayedSave();
+}
+
+void HotbarSlots::flushDelayedSave() {
+    if (save) {
+        sec = 0.f;
+        Inventory::SaveInventory();
+        save = false;
     }
 }
 
@@ -154,6 +187,7 @@ void HotbarSlots::Equip() {
             return;
         }
         player->selectHotbar = item;
+        m_heldCell = slot[n];
         if (kind == "Axe") {
             player->damage = item->damage;
             player->damage_enemy = item->damage_enemy;
@@ -178,5 +212,8 @@ void HotbarSlots::SellObj() {
         }
     }
     hideHeldModels();
+    // Saved now, with the progress it raised: the delayed save alone would
+    // let a kill bring the sold stack back with its price kept.
+    Inventory::SaveInventory();
     save = true;
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class Item;
+
 class HotbarSlots : public engine::Script<HotbarSlots> {
 public:
     static constexpr float kSaveDelay = 0.3f; // seconds from a sale to its save
@@ -30,13 +32,24 @@ public:
     void afterAwake() override;
     void start() override;
     void update() override;
+    void lateUpdate() override;
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
     void fields(engine::FieldVisitor& v) override;
 
     void button_slot(int num);
     void Equip();
     void SellObj();
 
+    // Whether the item is the one in use, still in the hand cell it was
+    // taken up from.
+    bool InHand(const Item* item) const;
+
 private:
+    void flushDelayedSave();
     void hideHeldModels();
     void holdModel(int equipmentIndex);
+
+    // The cell whose item is held; a held item that leaves it leaves the hand.
+    engine::Ref<engine::GameObject> m_heldCell;
 };

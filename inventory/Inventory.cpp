@@ -61,6 +61,12 @@ void Inventory::fields(engine::FieldVisitor& v) {
 }
 
 void Inventory::start() {
+    if (const int stored = open_slots; stored != OpenSlots()) {
+        engine::logWarning("open_slots " + std::to_string(stored) + " is out of 0.." +
+                           std::to_string(kMaxOpenSlots) + "; set to " +
+                           std::to_string(OpenSlots()));
+        open_slots = OpenSlots();
+    }
     setShown(inventoryObject, false);
     for (auto& s : slots) {
         if (s) {
@@ -77,7 +83,7 @@ void Inventory::start() {
 
 void Inventory::update() {
     if (!but_openSlot.empty()) {
-        setShown(but_openSlot[0], open_slots < kMaxOpenSlots);
+        setShown(but_openSlot[0], OpenSlots() < kMaxOpenSlots);
     }
     const engine::Input& in = engine::input();
     if (in.keyPressed(engine::Key::Tab) && inventoryObject) {
@@ -103,8 +109,12 @@ void Inventory::update() {
     }
 }
 
+int Inventory::OpenSlots() const {
+    return std::clamp(static_cast<int>(open_slots), 0, kMaxOpenSlots);
+}
+
 bool Inventory::HandSlotUsable(int k) const {
-    return k >= 0 && k < kHandSlots && (k < 2 || k < open_slots + 2);
+    return k >= 0 && k < kHandSlots && (k < 2 || k < OpenSlots() + 2);
 }
 
 void Inventory::AddItem(Item* itemToBeAdded, Item* startingItem) {
@@ -194,7 +204,7 @@ int Inventory::CheckFreeSlots() const {
 }
 
 void Inventory::OpenSlot() {
-    const int unlocked = open_slots;
+    const int unlocked = OpenSlots();
     for (std::size_t i = 0; i < closePanel.size(); ++i) {
         if (static_cast<int>(i) < unlocked) {
             setShown(closePanel[i], true);
@@ -223,8 +233,8 @@ void Inventory::RewardOpenSlots() {
 
 void Inventory::RewardSlots() {
     // Never past the three slots there are to unlock.
-    if (open_slots < kMaxOpenSlots) {
-        open_slots += 1;
+    if (OpenSlots() < kMaxOpenSlots) {
+        open_slots = OpenSlots() + 1;
     }
     OpenSlot();
 }

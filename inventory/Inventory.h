@@ -42,8 +42,10 @@ public:
     engine::Ref<engine::Text> armorLabel;
     bool Action = false; // the take action hit a door: the door roll may run
 
-    // Extra hand slots unlocked by rewarded videos, 0 to 3.
+    // Extra hand slots unlocked by rewarded videos, 0 to 3. Read it through
+    // OpenSlots(), which holds a damaged stored value to that range.
     engine::StoredInt open_slots{"open_slots", 0};
+    int OpenSlots() const;
 
     void afterAwake() override;
     void start() override;

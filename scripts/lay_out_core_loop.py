@@ -469,7 +469,10 @@ gameplay = {'name': 'Gameplay', 'components': [
      'delete_but': 'DeleteButton', 'use_but': 'UseButton', 'popup_notHaveFreeSlots': 'NoFreeSlotPopup',
      'scroll': 'ListView'},
     {'type': 'SaveSystem', 'handSlots': HAND, 'prefabItems': [template_id(i) for i in range(len(ITEMS))],
-     'playerTransform': 'Player'},
+     'playerTransform': 'Player', 'bagSlots': LIST, 'backpackSlots': PACK,
+     'equipmentSlots': [e[0] for e in EQUIP],
+     # The ground's extent, from the bottom of the pond to well above the hills.
+     'worldMin': [-60, -8, -60], 'worldMax': [60, 60, 60]},
     {'type': 'GameController', 'inv': 'Gameplay', 'buttonTap': 'TakeRing', 'buttonFight': 'FightRing',
      'buttonAim': 'CrosshairHighlight', 'hp_bar': 'TargetHealth', 'hp_bar_line': 'TargetHealthFill',
      'icon_attack': 'IconAttack', 'icon_take': 'IconTake', 'but_take': 'TakeButton', 'actionRoll': 'DoorRing'},

@@ -75,6 +75,8 @@ protected:
             axeModel = s.createObject("AxeModel", camera);
             axeModel->addComponent<engine::Animator>(swingController());
             axeModel->addComponent<ToolsController>();
+            hotbar = s.createObject("Hotbar")->addComponent<HotbarSlots>();
+            hotbar->slot.assign(cells.begin(), cells.end());
 
             hinge = s.createObject("DoorHinge");
             hinge->transform().localPosition = {50.f, 0.f, 0.f}; // out of the aim until moved
@@ -87,8 +89,11 @@ protected:
         load();
         HotbarSlots::items = {axeModel};
         tool = putInHand(0, kToolId, 1, 50.f);
-        player->selectHotbar = tool;
-        player->Equipment_Anim = axeModel->getComponent<engine::Animator>();
+        tool->damage = 10.f;
+        hotbar->number = 0;
+        hotbar->Equip(); // taken up as the hotbar does it
+        ASSERT_EQ(player->selectHotbar.get(), tool);
+        ASSERT_EQ(player->Equipment_Anim.get(), axeModel->getComponent<engine::Animator>());
     }
 
     void aimAt(const std::string& tag, float distance) {
@@ -107,6 +112,7 @@ protected:
     GameObject* aimed = nullptr;
     ResourcesItem* node = nullptr;
     GameObject* axeModel = nullptr;
+    HotbarSlots* hotbar = nullptr;
     GameObject* hinge = nullptr;
     GameObject* panel = nullptr;
     DoorSystem* door = nullptr;

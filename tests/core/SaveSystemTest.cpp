@@ -51,6 +51,7 @@ TEST_F(SaveSystemTest, HandSlotsAreWrittenInTheCultureAndComeBackHiddenAfterARel
     for (const Case& c : {Case{"en-US", "7/3/12.5"}, Case{"de-DE", "7/3/12,5"}}) {
         SCOPED_TRACE(c.culture);
         ASSERT_TRUE(engine::text::setCulture(c.culture));
+        store.setInt("open_slots", 1); // cell 2 unlocked
         store.deleteKey("handSlots_2");
         load();
         putInHand(2, 7, 3, 12.5f);
@@ -146,10 +147,12 @@ TEST_F(SaveSystemTest, RecordsForMissingTemplatesOrTakenCellsAreSkipped) {
     };
     store.setText("handSlots_0", "5/1/0");
     store.setText("handSlots_3", "2/4/0");
+    store.setInt("open_slots", 3);
     load();
-    EXPECT_EQ(held(0), "");
     EXPECT_EQ(held(3), "1 x1 @0") << "the scene's item stays; no stack behind it";
     EXPECT_EQ(cells[3]->childCount(), Slot::kFixedChildren + 1);
+    EXPECT_EQ(held(0), "2 x4 @0") << "the stored stack moved to the first free cell, not lost";
+    EXPECT_EQ(store.getText("handSlots_0"), "2/4/0") << "and is stored where it is now";
     EXPECT_TRUE(log.contains("handSlots_0"));
     EXPECT_TRUE(log.contains("handSlots_3"));
 }

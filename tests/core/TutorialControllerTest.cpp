@@ -3,6 +3,8 @@
 #include "services/AnalyticsFunc.h"
 #include "support/GameFixture.h"
 
+#include <limits>
+
 namespace {
 
 using engine::GameObject;
@@ -127,6 +129,23 @@ TEST_F(TutorialTest, NegativeStoredStepReplaysNothing) {
         EXPECT_FALSE(c->activeSelf());
     }
     EXPECT_EQ(store.getInt("TutorialID"), -3);
+}
+
+TEST_F(TutorialTest, StoredStepPastTheLastIsHeldAtTheLastStep) {
+    for (const int stored : {kSteps, 1000000, 43000000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(stored);
+        analytics.events.clear();
+        log.clear();
+        start(stored);
+        EXPECT_EQ(store.getInt("TutorialID"), kSteps - 1);
+        EXPECT_TRUE(panels[kSteps - 1]->activeSelf());
+        EXPECT_EQ(analytics.events.size(), static_cast<std::size_t>(kSteps))
+            << "each real step is replayed once; no number beyond them";
+        EXPECT_TRUE(log.contains("TutorialID"));
+        for (int i = 0; i < kSteps; ++i) {
+            store.deleteKey("event_tutorial_" + std::to_string(i));
+        }
+    }
 }
 
 } // namespace

@@ -139,19 +139,25 @@ TEST_F(DragInventoryTest, EquipmentSlotsTakeOnlyTheirOwnType) {
     EXPECT_EQ(in(listSlots[2]), helmet);
     EXPECT_EQ(player->armor_head, 15);
 
-    // Out of the equipment slot onto another item: a swap, and only the
-    // target's type is compared, so the stone lands in the head slot.
+    // Out of the equipment slot onto an item of another kind: the swap would
+    // put the stone on the head, so it is refused.
     Item* stone = put(listSlots[4], kStone, 3);
     dragTo(equip["head"], listSlots[4]);
-    EXPECT_EQ(in(equip["head"]), stone);
-    EXPECT_EQ(in(listSlots[4]), second);
-    EXPECT_EQ(player->armor_head, 0);
+    EXPECT_EQ(in(equip["head"]), second);
+    EXPECT_EQ(in(listSlots[4]), stone);
+    EXPECT_EQ(player->armor_head, 15);
+    // Onto another helmet (a full stack of one) it swaps.
+    helmet->maxStackSize = second->maxStackSize = 1;
+    dragTo(equip["head"], listSlots[2]);
+    EXPECT_EQ(in(equip["head"]), helmet);
+    EXPECT_EQ(in(listSlots[2]), second);
+    EXPECT_EQ(player->armor_head, 10);
 
     // Emptied: its worn models hide and its armour goes.
     dragTo(equip["body"], listSlots[5]);
     EXPECT_EQ(player->armor_body, 0);
     EXPECT_FALSE(equip["body"]->gameObject().getComponent<EquipmentSlot>()->items[0]->activeSelf());
-    EXPECT_EQ(armorLabel->text, "0%");
+    EXPECT_EQ(armorLabel->text, "10%");
 }
 
 TEST_F(DragInventoryTest, ABackpackThatHoldsItemsCannotBeMovedNorDroppedOn) {

@@ -88,7 +88,7 @@ TEST_F(HotbarSlotsTest, ChoosingFoodEatsOneUnit) {
     EXPECT_EQ(storedHand(), "- 3/2 - - -");
 }
 
-TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAfterADelay) {
+TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAtOnceAndAgainAfterTheDelay) {
     struct Case {
         const Kind* kind; // null: the chosen slot is empty
         float progress;
@@ -99,7 +99,6 @@ TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAfterADelay) {
         player->progress = 0.f;
         Item* sold = c.kind ? put(hand[2], *c.kind) : nullptr;
         save->SaveInventory();
-        const std::string before = storedHand();
         hotbar->number = 2;
         model(0)->setActive(true);
         model(1)->setActive(true);
@@ -110,12 +109,14 @@ TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAfterADelay) {
         if (sold) {
             EXPECT_TRUE(sold->gameObject().destroyPending());
         }
+        // Stored in the same frame as the price: a kill in between must not
+        // bring the sold stack back.
+        EXPECT_EQ(storedHand(), "- - - - -");
         EXPECT_TRUE(hotbar->save);
         step(1, 0.2f);
-        EXPECT_TRUE(hotbar->save) << "0.2 s: still waiting";
-        EXPECT_EQ(storedHand(), before);
+        EXPECT_TRUE(hotbar->save) << "0.2 s: the delayed save still waits";
         step(1, 0.2f);
-        EXPECT_FALSE(hotbar->save) << "past 0.3 s: saved";
+        EXPECT_FALSE(hotbar->save) << "past 0.3 s: saved again";
         EXPECT_EQ(hotbar->sec, 0.f);
         EXPECT_EQ(storedHand(), "- - - - -");
     }
