@@ -47,6 +47,9 @@ struct CultureTexts {
     number::LocalizedNumberFormatter intFormat;
     number::LocalizedNumberFormatter fixedFormat;
     number::LocalizedNumberFormatter scientificFormat;
+    // every digit they are given; for numbers that must keep more than 7
+    number::LocalizedNumberFormatter exactFixedFormat;
+    number::LocalizedNumberFormatter exactScientificFormat;
     std::unique_ptr<icu::DecimalFormat> numberParser;
     std::unique_ptr<icu::DecimalFormat> intParser;
     UnicodeString plusSign;
@@ -124,7 +127,7 @@ std::optional<icu::Locale> knownLocale(std::string_view name) {
 std::unique_ptr<icu::DecimalFormat> makeNumberParser(const icu::Locale& locale,
                                                      const icu::DecimalFormatSymbols& symbols,
                                                      UErrorCode& status) {
-    // The culture's own pattern, for its grouping sizes (hi-IN groups by two).
+    // The culture's own decimal pattern, with the symbols given.
     std::unique_ptr<icu::NumberFormat> format(
         icu::NumberFormat::createInstance(locale, UNUM_DECIMAL, status));
     if (U_FAILURE(status)) {
@@ -137,8 +140,8 @@ std::unique_ptr<icu::DecimalFormat> makeNumberParser(const icu::Locale& locale,
     }
     format.release();
     parser->setDecimalFormatSymbols(symbols);
-    // Lenient parsing skips misplaced group separators: en-US "-3,75" would
-    // read as -375 instead of being refused.
+    // Lenient parsing skips separators it does not expect: en-US "-3,75"
+    // would read as -375 instead of being refused.
     parser->setLenient(false);
     return parser;
 }
@@ -157,20 +160,28 @@ void buildNumbers(CultureTexts& texts, const icu::Locale& locale, UErrorCode& st
     const auto plain =
         number::NumberFormatter::withLocale(locale).symbols(symbols).grouping(UNUM_GROUPING_OFF);
     const auto sevenDigits = plain.precision(number::Precision::maxSignificantDigits(7));
+    const auto allDigits = plain.precision(number::Precision::unlimited());
+    const auto exponent =
+        number::Notation::scientific().withMinExponentDigits(2).withExponentSignDisplay(
+            UNUM_SIGN_ALWAYS);
     texts.intFormat = plain;
     texts.fixedFormat = sevenDigits;
-    texts.scientificFormat = sevenDigits.notation(
-        number::Notation::scientific().withMinExponentDigits(2).withExponentSignDisplay(
-            UNUM_SIGN_ALWAYS));
-    texts.intFormat.copyErrorTo(status);
-    texts.fixedFormat.copyErrorTo(status);
-    texts.scientificFormat.copyErrorTo(status);
+    texts.scientificFormat = sevenDigits.notation(exponent);
+    texts.exactFixedFormat = allDigits;
+    texts.exactScientificFormat = allDigits.notation(exponent);
+    for (const auto* format : {&texts.intFormat, &texts.fixedFormat, &texts.scientificFormat,
+                               &texts.exactFixedFormat, &texts.exactScientificFormat}) {
+        format->copyErrorTo(status);
+    }
 
     texts.numberParser = makeNumberParser(locale, symbols, status);
     texts.intParser = makeNumberParser(locale, symbols, status);
     if (U_FAILURE(status)) {
         return;
     }
+    // The game never writes a group separator, and accepting one makes another
+    // culture's decimals look like thousands: under de-DE "0.125" would be 125.
+    texts.numberParser->setGroupingUsed(false);
     texts.intParser->setParseIntegerOnly(true);
     texts.intParser->setGroupingUsed(false);
     texts.intParser->setParseNoExponent(true);
@@ -373,7 +384,118 @@ std::optional<engine::LocalDateTime> parseDateWith(const icu::SimpleDateFormat& 
     return time;
 }
 
-// ---- the current culture
+// ---- texts of one culture
+
+std::string formatIntIn(const CultureTexts& texts, int value) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UnicodeString text = texts.intFormat.formatInt(value, status).toString(status);
+    assert(U_SUCCESS(status));
+    return toUtf8(text);
+}
+
+// Writes a decimal in to_chars' scientific form ("1.250000e+01") with the
+// culture's symbols, in fixed or exponent notation.
+std::string formatDigits(const number::LocalizedNumberFormatter& format, std::string_view digits) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UnicodeString text =
+        format
+            .formatDecimal(icu::StringPiece(digits.data(), static_cast<int32_t>(digits.size())),
+                           status)
+            .toString(status);
+    assert(U_SUCCESS(status));
+    return toUtf8(text);
+}
+
+// The decimal exponent of to_chars' scientific form.
+int exponentOf(std::string_view digits) {
+    std::size_t mark = digits.find('e') + 1;
+    if (mark < digits.size() && digits[mark] == '+') {
+        ++mark; // from_chars takes no plus sign
+    }
+    int exponent = 0;
+    std::from_chars(digits.data() + mark, digits.data() + digits.size(), exponent);
+    return exponent;
+}
+
+// The general format of formatFloat for any finite double: its exact value
+// rounded once to 7 significant digits.
+std::string formatGeneralIn(const CultureTexts& texts, double value) {
+    assert(std::isfinite(value));
+    if (value == 0.0) {
+        value = 0.0; // "-0" in a record would only surprise a reader
+    }
+    // to_chars rounds the exact value once (half to even) and gives the
+    // exponent after rounding, which is the one the notation rule needs:
+    // 0.00009999999f rounds to 1.000000e-04 and is written "0.0001".
+    char digits[32];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6);
+    assert(error == std::errc{});
+    const std::string_view written(digits, static_cast<std::size_t>(end - digits));
+    const int exponent = exponentOf(written);
+    return formatDigits(exponent > -5 && exponent < 7 ? texts.fixedFormat : texts.scientificFormat,
+                        written);
+}
+
+// As many digits as it takes to read back as the same double.
+std::string formatExactIn(const CultureTexts& texts, double value, bool scientific) {
+    assert(std::isfinite(value));
+    if (value == 0.0) {
+        value = 0.0;
+    }
+    char digits[40];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+    assert(error == std::errc{});
+    return formatDigits(scientific ? texts.exactScientificFormat : texts.exactFixedFormat,
+                        std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+std::optional<int> parseIntIn(const CultureTexts& texts, std::string_view text) {
+    const auto result = parseWhole(*texts.intParser, texts, text);
+    if (!result) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int64_t value = result->getInt64(status); // fails beyond 64 bits
+    if (U_FAILURE(status) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+std::optional<double> parseDoubleIn(const CultureTexts& texts, std::string_view text) {
+    const auto result = parseWhole(*texts.numberParser, texts, text);
+    if (!result) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const double value = result->getDouble(status);
+    // The parser also reads the culture's infinity and NaN symbols, and
+    // overflows "1E+400" to infinity.
+    if (U_FAILURE(status) || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string formatDateTimeIn(const CultureTexts& texts, const engine::LocalDateTime& time) {
+    assert(time.isValid());
+    UnicodeString text;
+    texts.dateTimeFormat->format(toIcuDate(time), text);
+    return toUtf8(text);
+}
+
+std::string formatDateIn(const CultureTexts& texts, const engine::LocalDateTime& time) {
+    const engine::LocalDateTime day{time.year, time.month, time.day, 0, 0, 0};
+    assert(day.isValid());
+    UnicodeString text;
+    texts.dateFormat->format(toIcuDate(day), text);
+    return toUtf8(text);
+}
+
+// ---- cultures
 
 struct State {
     std::map<std::string, std::unique_ptr<CultureTexts>, std::less<>> cultures;
@@ -383,6 +505,30 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// The texts of a culture, built on first use; nullptr for names setCulture
+// refuses.
+CultureTexts* findCulture(std::string_view name) {
+    State& s = state();
+    // The cache is keyed by canonical names, which is what callers mostly pass.
+    if (const auto cached = s.cultures.find(name); cached != s.cultures.end()) {
+        return cached->second.get();
+    }
+    const auto locale = knownLocale(name);
+    const auto tag = locale ? languageTag(*locale) : std::nullopt;
+    if (!tag) {
+        return nullptr;
+    }
+    auto found = s.cultures.find(*tag);
+    if (found == s.cultures.end()) {
+        auto texts = buildCulture(*locale, *tag);
+        if (!texts) {
+            return nullptr;
+        }
+        found = s.cultures.emplace(*tag, std::move(texts)).first;
+    }
+    return found->second.get();
 }
 
 CultureTexts& current() {
@@ -405,34 +551,95 @@ std::string cultureFromPosixName(std::string_view name) {
     return tag ? *tag : std::string(kDefaultCulture);
 }
 
+// ---- from one culture to another
+
+class Conversion {
+public:
+    Conversion(CultureTexts& from, CultureTexts& to) : m_from(from), m_to(to) {}
+
+    std::string convert(std::string_view text) const {
+        if (auto whole = convertWhole(text)) {
+            return std::move(*whole);
+        }
+        for (const char separator : {'|', '/'}) {
+            if (text.find(separator) == std::string_view::npos) {
+                continue;
+            }
+            std::string out;
+            out.reserve(text.size() + 8);
+            for (std::size_t begin = 0;;) {
+                const std::size_t end = text.find(separator, begin);
+                out += convert(text.substr(begin, end - begin));
+                if (end == std::string_view::npos) {
+                    return out;
+                }
+                out += separator;
+                begin = end + 1;
+            }
+        }
+        return std::string(text);
+    }
+
+private:
+    std::optional<std::string> convertWhole(std::string_view text) const {
+        // A date only when it is written exactly as this culture writes one:
+        // "7/3/12" parses as a date in the year 12 but is three numbers.
+        if (const auto time = parseDateWith(*m_from.dateTimeParser, *m_from.parseCalendar, text);
+            time && formatDateTimeIn(m_from, *time) == text) {
+            return formatDateTimeIn(m_to, *time);
+        }
+        if (const auto day = parseDateWith(*m_from.dateParser, *m_from.parseCalendar, text);
+            day && formatDateIn(m_from, *day) == text) {
+            return formatDateIn(m_to, *day);
+        }
+        const std::optional<int> integer = parseIntIn(m_from, text);
+        if (integer && formatIntIn(m_from, *integer) == text) {
+            return formatIntIn(m_to, *integer);
+        }
+        const std::optional<double> real = parseDoubleIn(m_from, text);
+        if (!real) {
+            return std::nullopt;
+        }
+        // Every float text the game writes has at most 7 digits, which the
+        // double carries exactly; rounding it again changes none of them.
+        if (formatGeneralIn(m_from, *real) == text) {
+            return formatGeneralIn(m_to, *real);
+        }
+        // A number not written as the game writes them ("+42", "1.50", eleven
+        // digits): left alone if the new culture reads it alike, else written
+        // with every digit of its value, so that nothing is lost.
+        if (parseIntIn(m_to, text) == integer && parseDoubleIn(m_to, text) == real) {
+            return std::string(text);
+        }
+        if (integer) {
+            return formatIntIn(m_to, *integer);
+        }
+        const bool scientific = text.find_first_of("Ee") != std::string_view::npos;
+        return formatExactIn(m_to, *real, scientific);
+    }
+
+    CultureTexts& m_from;
+    CultureTexts& m_to;
+};
+
 } // namespace
 
 bool setCulture(std::string_view name) {
-    State& s = state();
-    // The cache is keyed by canonical names, which is what callers mostly pass.
-    if (const auto cached = s.cultures.find(name); cached != s.cultures.end()) {
-        s.current = cached->second.get();
-        return true;
-    }
-    const auto locale = knownLocale(name);
-    const auto tag = locale ? languageTag(*locale) : std::nullopt;
-    if (!tag) {
+    CultureTexts* texts = findCulture(name);
+    if (!texts) {
         return false;
     }
-    auto found = s.cultures.find(*tag);
-    if (found == s.cultures.end()) {
-        auto texts = buildCulture(*locale, *tag);
-        if (!texts) {
-            return false;
-        }
-        found = s.cultures.emplace(*tag, std::move(texts)).first;
-    }
-    s.current = found->second.get();
+    state().current = texts;
     return true;
 }
 
 const std::string& culture() {
     return current().name;
+}
+
+std::optional<std::string> canonicalCulture(std::string_view name) {
+    const CultureTexts* texts = findCulture(name);
+    return texts ? std::optional(texts->name) : std::nullopt;
 }
 
 std::string cultureFromEnvironment() {
@@ -446,72 +653,26 @@ std::string cultureFromEnvironment() {
 }
 
 std::string formatInt(int value) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UnicodeString text = current().intFormat.formatInt(value, status).toString(status);
-    assert(U_SUCCESS(status));
-    return toUtf8(text);
+    return formatIntIn(current(), value);
 }
 
 std::string formatFloat(float value) {
     const CultureTexts& texts = current();
-    UErrorCode status = U_ZERO_ERROR;
     if (!std::isfinite(value)) {
+        UErrorCode status = U_ZERO_ERROR;
         const UnicodeString text = texts.fixedFormat.formatDouble(value, status).toString(status);
         return toUtf8(text);
     }
-    if (value == 0.0f) {
-        value = 0.0f; // "-0" in a record would only surprise a reader
-    }
-    // to_chars rounds the float's exact value once (half to even) and gives
-    // the exponent after rounding, which is the one the notation rule needs:
-    // 0.00009999999f rounds to 1.000000e-04 and is written "0.0001".
-    char digits[32];
-    const auto [end, error] =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6);
-    assert(error == std::errc{});
-    const char* mark = std::find(digits, end, 'e') + 1;
-    if (mark < end && *mark == '+') {
-        ++mark; // from_chars takes no plus sign
-    }
-    int exponent = 0;
-    std::from_chars(mark, end, exponent);
-    const auto& format = exponent > -5 && exponent < 7 ? texts.fixedFormat : texts.scientificFormat;
-    const UnicodeString text =
-        format.formatDecimal(icu::StringPiece(digits, static_cast<int32_t>(end - digits)), status)
-            .toString(status);
-    assert(U_SUCCESS(status));
-    return toUtf8(text);
+    // Widening is exact, so the double rounds to the float's own digits.
+    return formatGeneralIn(texts, value);
 }
 
 std::optional<int> parseInt(std::string_view text) {
-    const CultureTexts& texts = current();
-    const auto result = parseWhole(*texts.intParser, texts, text);
-    if (!result) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int64_t value = result->getInt64(status); // fails beyond 64 bits
-    if (U_FAILURE(status) || value < std::numeric_limits<int>::min() ||
-        value > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
+    return parseIntIn(current(), text);
 }
 
 std::optional<double> parseDouble(std::string_view text) {
-    const CultureTexts& texts = current();
-    const auto result = parseWhole(*texts.numberParser, texts, text);
-    if (!result) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const double value = result->getDouble(status);
-    // The parser also reads the culture's infinity and NaN symbols, and
-    // overflows "1E+400" to infinity.
-    if (U_FAILURE(status) || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return parseDoubleIn(current(), text);
 }
 
 std::optional<float> parseFloat(std::string_view text) {
@@ -523,10 +684,7 @@ std::optional<float> parseFloat(std::string_view text) {
 }
 
 std::string formatDateTime(const engine::LocalDateTime& time) {
-    assert(time.isValid());
-    UnicodeString text;
-    current().dateTimeFormat->format(toIcuDate(time), text);
-    return toUtf8(text);
+    return formatDateTimeIn(current(), time);
 }
 
 std::optional<engine::LocalDateTime> parseDateTime(std::string_view text) {
@@ -535,16 +693,25 @@ std::optional<engine::LocalDateTime> parseDateTime(std::string_view text) {
 }
 
 std::string formatDate(const engine::LocalDateTime& time) {
-    const engine::LocalDateTime day{time.year, time.month, time.day, 0, 0, 0};
-    assert(day.isValid());
-    UnicodeString text;
-    current().dateFormat->format(toIcuDate(day), text);
-    return toUtf8(text);
+    return formatDateIn(current(), time);
 }
 
 std::optional<engine::LocalDateTime> parseDate(std::string_view text) {
     CultureTexts& texts = current();
     return parseDateWith(*texts.dateParser, *texts.parseCalendar, text);
+}
+
+std::optional<std::string> convertCulture(std::string_view text, std::string_view from,
+                                          std::string_view to) {
+    CultureTexts* fromTexts = findCulture(from);
+    CultureTexts* toTexts = findCulture(to);
+    if (!fromTexts || !toTexts) {
+        return std::nullopt;
+    }
+    if (fromTexts == toTexts) {
+        return std::string(text);
+    }
+    return Conversion(*fromTexts, *toTexts).convert(text);
 }
 
 } // namespace engine::text

@@ -21,6 +21,8 @@ namespace engine::text {
 bool setCulture(std::string_view name);
 // The canonical name of the current culture ("de-DE").
 const std::string& culture();
+// The canonical name of any culture setCulture accepts, without selecting it.
+std::optional<std::string> canonicalCulture(std::string_view name);
 // The first non-empty one of LC_ALL, LC_NUMERIC and LANG as a culture name
 // ("de_DE.UTF-8" gives "de-DE"); "C", "POSIX", unset, and names ICU does not
 // know give "en-US".
@@ -41,9 +43,11 @@ std::string formatFloat(float value);
 // An optional sign ('+', '-' or the culture's minus), digits, surrounding
 // blanks; no grouping, decimals or exponent. nullopt when out of int range.
 std::optional<int> parseInt(std::string_view text);
-// Culture-aware and strict: the culture's decimal separator, its group separator
-// only in valid positions, a sign, an exponent ("1E+08", "1,5E-05"), surrounding
-// blanks. The whole text must be read. Only finite results.
+// Culture-aware and strict: the culture's decimal separator, a sign, an exponent
+// ("1E+08", "1,5E-05"), surrounding blanks; never a group separator, in any
+// culture, so that another culture's decimals are refused rather than read as
+// thousands (de-DE "0.125" is not 125). The whole text must be read. Only
+// finite results.
 std::optional<double> parseDouble(std::string_view text);
 // parseDouble narrowed to float; nullopt when its magnitude exceeds the largest
 // float (tiny values underflow towards zero as the narrowing does).
@@ -63,5 +67,16 @@ std::optional<engine::LocalDateTime> parseDateTime(std::string_view text);
 std::string formatDate(const engine::LocalDateTime& time);
 // Strict counterpart of formatDate; the time of the result is 00:00:00.
 std::optional<engine::LocalDateTime> parseDate(std::string_view text);
+
+// A stored text rewritten from the number and date texts of culture `from` to
+// the same values in culture `to`, for saves that outlive a change of the
+// device's language. The whole text is tried first: a date-time or a date
+// written exactly as `from` writes them, an int, a float (at most 7 digits in
+// the form of formatFloat). Else a text with '|' is converted field by field,
+// else one with '/'; anything else stays as it is. Canonical texts map one to
+// one, so converting back gives the text again; a number written otherwise
+// ("+42", "0.123456789") keeps its value. nullopt when a culture is unknown.
+std::optional<std::string> convertCulture(std::string_view text, std::string_view from,
+                                          std::string_view to);
 
 } // namespace engine::text

@@ -156,12 +156,6 @@ TEST(NumberParse, IsStrictAboutTheCulture) {
         {"ru-RU", "12.5", std::nullopt},
         {"fr-FR", "12.5", std::nullopt},
         {"sv-SE", "12.5", std::nullopt},
-        // group separators in valid positions
-        {"en-US", "1,234.5", 1234.5},
-        {"en-US", "1,234,567.25", 1234567.25},
-        {"de-DE", "1.234,5", 1234.5},
-        {"ru-RU", "1\u00A0234,5", 1234.5},
-        {"fr-FR", "1\u202F234,5", 1234.5},
         // signs, exponents, blanks
         {"en-US", " \t12.5 \n", 12.5},
         {"en-US", "+12.5", 12.5},
@@ -187,6 +181,29 @@ TEST(NumberParse, IsStrictAboutTheCulture) {
         SCOPED_TRACE(std::string(c.culture) + " \"" + c.text + "\"");
         ScopedCulture scope(c.culture);
         EXPECT_EQ(text::parseDouble(c.text), c.expected);
+    }
+}
+
+TEST(NumberParse, RefusesGroupSeparatorsInEveryCulture) {
+    // The game never groups digits; a group separator is another culture's
+    // decimal separator, and reading it as one would move the player from
+    // y = 0.125 to y = 125.
+    struct Case {
+        const char* culture;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"de-DE", "0.125"},        {"de-DE", "1.000"},        {"de-DE", "-3.125"},
+        {"de-DE", "1.234,5"},      {"en-US", "1,000"},        {"en-US", "-3,75"},
+        {"en-US", "1,234.5"},      {"en-US", "1,234,567.25"}, {"ru-RU", "1\u00A0000"},
+        {"ru-RU", "1\u00A0234,5"}, {"fr-FR", "1\u202F234,5"}, {"sv-SE", "\u22121\u00A0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.culture) + " \"" + c.text + "\"");
+        ScopedCulture scope(c.culture);
+        EXPECT_EQ(text::parseDouble(c.text), std::nullopt);
+        EXPECT_EQ(text::parseFloat(c.text), std::nullopt);
+        EXPECT_EQ(text::parseInt(c.text), std::nullopt);
     }
 }
 
