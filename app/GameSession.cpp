@@ -15,6 +15,7 @@
 #include "engine/services/browser.h"
 #include "engine/store/save_store.h"
 #include "engine/store/sqlite_store_backend.h"
+#include "engine/store/store_culture.h"
 #include "engine/text/text.h"
 #include "engine/ui/actions.h"
 #include "engine/ui/pointer_system.h"
@@ -164,6 +165,8 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     if (report.movedAside) {
         err << "formicary: " << report.message << "\n";
     }
+    // Before any script reads a record: they parse in the current culture only.
+    engine::adoptCurrentCulture(*p.store, engine::SystemClock().now());
 
     p.runtime = std::make_unique<engine::Runtime>();
     engine::Runtime& rt = *p.runtime;

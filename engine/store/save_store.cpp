@@ -181,6 +181,20 @@ void SaveStore::quiet() {
     m_backend->quiet();
 }
 
+void SaveStore::forEachText(
+    const std::function<void(const std::string& key, const std::string& text)>& visit) const {
+    for (const auto& [key, entry] : m_entries) {
+        if (entry.present && entry.value.kind == StoreKind::Text) {
+            visit(key, entry.value.text);
+        }
+    }
+}
+
+std::optional<std::filesystem::path> SaveStore::copyAside(std::string_view suffix,
+                                                          std::string& why) {
+    return m_backend->copyAside(suffix, why);
+}
+
 SaveStore* SaveStore::current() {
     return g_current;
 }

@@ -7,7 +7,10 @@
 #include "engine/store/store_backend.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +53,14 @@ public:
     // Pause and quit: commit, then let the backend tidy up.
     void quiet();
     std::size_t size() const { return m_size; }
+
+    // Every text value, for engine passes over the whole store; the game only
+    // reads the keys it knows.
+    void forEachText(
+        const std::function<void(const std::string& key, const std::string& text)>& visit) const;
+    // A consistent copy of what storage holds (not the changes still waiting
+    // for a commit) beside it; see StoreBackend::copyAside.
+    std::optional<std::filesystem::path> copyAside(std::string_view suffix, std::string& why);
 
     // The store the game's scripts use, installed by the runtime or a test.
     static SaveStore* current();

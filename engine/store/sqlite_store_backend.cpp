@@ -53,6 +53,24 @@ bool pathExists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+// base, or base-1, base-2...: the first name that neither a database nor
+// one of its side files has.
+fs::path unusedName(const fs::path& base) {
+    auto taken = [](const fs::path& p) {
+        for (const char* suffix : kSideSuffixes) {
+            if (pathExists(withSuffix(p, suffix))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    fs::path name = base;
+    for (int n = 1; taken(name); ++n) {
+        name = withSuffix(base, ("-" + std::to_string(n)).c_str());
+    }
+    return name;
+}
+
 std::string columnText(sqlite3_stmt* st, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
@@ -343,6 +361,7 @@ struct SqliteStoreBackend::Impl {
     bool createNew(std::string& error);
     bool finishOpen(std::string& error);
     std::optional<fs::path> moveAside(std::string& error);
+    std::optional<fs::path> copyAside(std::string_view suffix, std::string& error);
 };
 
 Probe SqliteStoreBackend::Impl::openExisting(StoreMap& into) {
@@ -590,19 +609,7 @@ std::optional<fs::path> SqliteStoreBackend::Impl::moveAside(std::string& why) {
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, ".corrupt-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
-    const fs::path base = withSuffix(file, stamp);
-    fs::path target = base;
-    auto taken = [](const fs::path& p) {
-        for (const char* suffix : kSideSuffixes) {
-            if (pathExists(withSuffix(p, suffix))) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (int n = 1; taken(target); ++n) {
-        target = withSuffix(base, ("-" + std::to_string(n)).c_str());
-    }
+    const fs::path target = unusedName(withSuffix(file, stamp));
     for (const char* suffix : kSideSuffixes) {
         const fs::path from = withSuffix(file, suffix);
         if (!pathExists(from)) {
@@ -614,6 +621,50 @@ std::optional<fs::path> SqliteStoreBackend::Impl::moveAside(std::string& why) {
             why = "cannot rename " + from.string() + ": " + ec.message();
             return std::nullopt;
         }
+    }
+    return target;
+}
+
+std::optional<fs::path> SqliteStoreBackend::Impl::copyAside(std::string_view suffix,
+                                                            std::string& why) {
+    if (!db) {
+        why = "no save file is open";
+        return std::nullopt;
+    }
+    const fs::path target = unusedName(withSuffix(file, std::string(suffix).c_str()));
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(target.c_str(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                 SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        // One read transaction of the game's connection: the file and the
+        // frames still in the log, as the game sees them.
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(copy);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+        }
+    }
+    if (rc == SQLITE_OK) {
+        // The copied pages say WAL, as the save's do; a copy that is only kept
+        // is better off as one file without a log beside it.
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        why = "cannot copy the save to " + target.string() + ": " +
+              (copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc));
+    }
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK) {
+        for (const char* side : kSideSuffixes) {
+            std::error_code ec;
+            fs::remove(withSuffix(target, side), ec);
+        }
+        return std::nullopt;
     }
     return target;
 }
@@ -800,6 +851,10 @@ void SqliteStoreBackend::quiet() {
     } else {
         logWarning("save store: checkpoint at a quiet moment failed: " + s.error());
     }
+}
+
+std::optional<fs::path> SqliteStoreBackend::copyAside(std::string_view suffix, std::string& why) {
+    return m_impl->copyAside(suffix, why);
 }
 
 std::string SqliteStoreBackend::lastError() const {

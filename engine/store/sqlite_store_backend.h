@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -39,6 +40,10 @@ public:
     StoreOpenReport load(StoreMap& into) override;
     bool commit(const std::vector<StoreChange>& changes) override;
     void quiet() override;
+    // Copies through the open connection (SQLite's online backup), so the
+    // copy holds the log's frames too; it is a plain file without a log.
+    std::optional<std::filesystem::path> copyAside(std::string_view suffix,
+                                                   std::string& why) override;
     std::string lastError() const override;
     bool lastCommitDeferred() const override;
 

@@ -29,6 +29,11 @@ bool operator==(const StoreValue& a, const StoreValue& b) {
     return false;
 }
 
+std::optional<std::filesystem::path> StoreBackend::copyAside(std::string_view, std::string& why) {
+    why = "this store keeps no file";
+    return std::nullopt;
+}
+
 StoreOpenReport MemoryStoreBackend::load(StoreMap& into) {
     into = m_contents;
     return {true, false, {}, {}};

@@ -65,6 +65,11 @@ public:
     virtual bool commit(const std::vector<StoreChange>& changes) = 0;
     // A good moment for housekeeping; called on pause and quit.
     virtual void quiet() {}
+    // Keeps a consistent copy of what storage holds beside it, under the
+    // storage's name plus suffix (plus "-n" when that is taken). nullopt, and
+    // why, when there is no file to copy or the copy fails; nothing is left.
+    virtual std::optional<std::filesystem::path> copyAside(std::string_view suffix,
+                                                           std::string& why);
     // Why the last commit failed, for the log.
     virtual std::string lastError() const { return {}; }
     // True when the last commit was only held back for the backend's own

@@ -1,6 +1,7 @@
 // The executable, run for real in a temporary save folder.
 #include "app/CommandLine.h"
 #include "core/Records.h"
+#include "engine/text/text.h"
 #include "support/Process.h"
 
 #include <cmath>
@@ -64,7 +65,8 @@ TEST_F(RunnerTest, HeadlessRunLeavesTheShellKeysAtTheirDefaults) {
     EXPECT_NE(r.out.find("600 frames"), std::string::npos) << r.out;
 
     const auto rows = readStore(save / "save.db");
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.at("store_culture").kind, "text/text");
     EXPECT_EQ(rows.at("TutorialID").kind, "int/integer");
     EXPECT_EQ(rows.at("TutorialID").value, "0");
     EXPECT_EQ(rows.at("event_tutorial_0").value, "1");
@@ -123,7 +125,7 @@ TEST_F(RunnerTest, DamagedSaveIsMovedAsideAndANewGameStarts) {
         }
     }
     EXPECT_EQ(aside, 1);
-    EXPECT_EQ(readStore(save / "save.db").size(), 2u);
+    EXPECT_EQ(readStore(save / "save.db").size(), 3u); // the shell's two keys and the culture
 }
 
 TEST_F(RunnerTest, RecordedInputDrivesTheBodyThroughTheTestWorld) {
@@ -156,6 +158,47 @@ TEST_F(RunnerTest, RecordedInputDrivesTheBodyThroughTheTestWorld) {
     for (const auto& [key, row] : rows) {
         EXPECT_EQ(second.at(key).value, row.value) << key;
     }
+}
+
+TEST_F(RunnerTest, ASaveWrittenInEnglishPlaysOnInGerman) {
+    const fs::path save = dir / "save";
+    ASSERT_EQ(
+        run({"--headless", "--frames", "300", "--fixed-dt", "0.02", "--culture", "en-US",
+             "--save-dir", save.string(), "--replay", FORMICARY_DATA_DIR "/replays/tour.replay"})
+            .exitCode,
+        0);
+    const auto english = readStore(save / "save.db");
+    ASSERT_TRUE(english.count("PlayerPosition"));
+    const auto p = records::parseFloats(english.at("PlayerPosition").value, '/', 3);
+    ASSERT_TRUE(p) << english.at("PlayerPosition").value;
+    ASSERT_NE(english.at("PlayerPosition").value.find('.'), std::string::npos);
+
+    const ProcessResult r = run({"--headless", "--frames", "30", "--fixed-dt", "0.02", "--culture",
+                                 "de-DE", "--save-dir", save.string(), "--verbose"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("rewrote 2 records from en-US to de-DE"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("does not parse"), std::string::npos) << r.err;
+
+    // The player is where the English run left it, read as German reads it.
+    const auto german = readStore(save / "save.db");
+    EXPECT_EQ(german.at("store_culture").value, "de-DE");
+    ASSERT_TRUE(german.count("PlayerPosition"));
+    ASSERT_TRUE(engine::text::setCulture("de-DE"));
+    const auto q = records::parseFloats(german.at("PlayerPosition").value, '/', 3);
+    ASSERT_TRUE(engine::text::setCulture("en-US"));
+    ASSERT_TRUE(q) << german.at("PlayerPosition").value;
+    EXPECT_EQ(*q, *p);
+
+    int copies = 0;
+    for (const auto& e : fs::directory_iterator(save)) {
+        if (e.path().filename().string().starts_with("save.db.culture-en-US-")) {
+            ++copies;
+            const auto kept = readStore(e.path());
+            EXPECT_EQ(kept.at("PlayerPosition").value, english.at("PlayerPosition").value);
+            EXPECT_EQ(kept.at("store_culture").value, "en-US");
+        }
+    }
+    EXPECT_EQ(copies, 1);
 }
 
 TEST(CommandLine, ParsesOptionsAndRejectsBadValues) {
