@@ -128,7 +128,7 @@ void SaveSystem::SaveInventory() {
 std::optional<SaveSystem::SlotRecord> SaveSystem::readRecord(const std::string& key) {
     const std::string text = engine::store().getText(key);
     auto skip = [&](const std::string& why) {
-        engine::logWarning(key + " record '" + text + "' " + why + "; not restored");
+        engine::logWarning(key + " record '" + text + "' " + why + "; dropped");
         return std::nullopt;
     };
     const std::vector<std::string_view> f = records::split(text, '/');
@@ -236,6 +236,7 @@ void SaveSystem::LoadInventory() {
             }
             const std::optional<SlotRecord> record = readRecord(key);
             if (!record) {
+                store.deleteKey(key); // damaged: it can never be restored
                 continue;
             }
             const Item& prefab = *templateItem(prefabItems, record->itemID);

@@ -118,6 +118,7 @@ TEST_F(DragInventoryTest, ADropOntoAStackSpentThisFrameLeavesTheItemWhereItWas) 
 
 TEST_F(DragInventoryTest, EquipmentSlotsTakeOnlyTheirOwnType) {
     Item* helmet = put(listSlots[0], kHelmet);
+    armorLabel->text = ""; // the start applied the (empty) equipment once
     dragTo(listSlots[0], equip["body"]);
     EXPECT_EQ(in(listSlots[0]), helmet) << "refused";
     EXPECT_EQ(player->armor_head, 0);

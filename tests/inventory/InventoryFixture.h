@@ -64,6 +64,10 @@ inline const Kind kHelmet{.id = 6, .equipmentType = "head", .maxStackSize = 1, .
 inline const Kind kVest{.id = 7, .equipmentType = "body", .maxStackSize = 1, .armor = 20};
 inline const Kind kBackpack{
     .id = 8, .equipmentType = "backpack", .maxStackSize = 1, .backpack_slot = 2};
+// The catalogue by itemID; kind 0 is a plain resource no test uses.
+inline const Kind kNothing{.id = 0};
+inline const Kind* const kKinds[] = {&kNothing, &kWood,   &kStone, &kBerry,   &kAxe,
+                                     &kTorch,   &kHelmet, &kVest,  &kBackpack};
 
 class InventoryFixture : public GameFixture {
 protected:
@@ -214,6 +218,26 @@ protected:
         }
         hotbar->inventory = screen;
 
+        // The world save keeps every cell; its catalogue makes each kind.
+        for (Slot* s : listSlots) {
+            save->bagSlots.push_back(&s->gameObject());
+        }
+        for (Slot* s : toolSlots) {
+            save->bagSlots.push_back(&s->gameObject());
+        }
+        save->bagSlots.push_back(&blockedSlot->gameObject());
+        for (Slot* s : backpackSlots) {
+            save->backpackSlots.push_back(&s->gameObject());
+        }
+        for (const char* t : types) {
+            save->equipmentSlots.push_back(&equip[t]->gameObject());
+        }
+        for (const Kind* k : kKinds) {
+            GameObject* t = scene.createTemplate("Kind" + std::to_string(k->id));
+            describe(*t->addComponent<Item>(), *k, 1);
+            save->prefabItems.push_back(t);
+        }
+
         drag = managers->addComponent<DragInventory>();
         drag->inv = inv;
         drag->inventory = screen;
@@ -273,26 +297,29 @@ protected:
         o->transform().localPosition = at;
         o->addComponent<engine::BoxCollider>()->size = glm::vec3(0.4f);
         Item* i = o->addComponent<Item>();
-        i->itemID = k.id;
-        i->equipmentType = k.equipmentType;
-        i->maxStackSize = k.maxStackSize;
-        i->max_hp = k.max_hp;
-        i->hp = k.max_hp;
-        i->armor = k.armor;
-        i->backpack_slot = k.backpack_slot;
-        i->price = k.price;
-        i->equipmentIndex = k.equipmentIndex;
-        i->damage = k.damage;
-        i->damage_enemy = k.damage * 2.f;
-        i->add_hp = k.add_hp;
-        i->add_food = k.add_food;
-        i->add_water = k.add_water;
-        i->amountInStack = amount;
-        i->itemSprite = "icon_" + std::to_string(k.id);
-        i->typeSprite = "back_" + std::to_string(k.id);
-        i->name_item = "kind " + std::to_string(k.id);
+        describe(*i, k, amount);
         made.emplace_back(i);
         return i;
+    }
+    static void describe(Item& i, const Kind& k, int amount) {
+        i.itemID = k.id;
+        i.equipmentType = k.equipmentType;
+        i.maxStackSize = k.maxStackSize;
+        i.max_hp = k.max_hp;
+        i.hp = k.max_hp;
+        i.armor = k.armor;
+        i.backpack_slot = k.backpack_slot;
+        i.price = k.price;
+        i.equipmentIndex = k.equipmentIndex;
+        i.damage = k.damage;
+        i.damage_enemy = k.damage * 2.f;
+        i.add_hp = k.add_hp;
+        i.add_food = k.add_food;
+        i.add_water = k.add_water;
+        i.amountInStack = amount;
+        i.itemSprite = "icon_" + std::to_string(k.id);
+        i.typeSprite = "back_" + std::to_string(k.id);
+        i.name_item = "kind " + std::to_string(k.id);
     }
     // An item held in a slot, as the world save puts it there.
     Item* put(Slot* s, const Kind& k, int amount = 1) {
