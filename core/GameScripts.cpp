@@ -38,6 +38,10 @@
 #include "movement/TouchField.h"
 #include "services/AnalyticsFunc.h"
 #include "services/CommunityButton.h"
+#include "world/GrassPoint.h"
+#include "world/LootController.h"
+#include "world/LootPoint.h"
+#include "world/ResourcesController.h"
 #include "world/ResourcesItem.h"
 
 void registerGameScripts(engine::ComponentRegistry& registry) {
@@ -62,6 +66,10 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<ToolsController>("ToolsController");
     registry.add<DoorSystem>("DoorSystem");
     registry.add<ResourcesItem>("ResourcesItem");
+    registry.add<ResourcesController>("ResourcesController");
+    registry.add<GrassPoint>("GrassPoint");
+    registry.add<LootController>("LootController");
+    registry.add<LootPoint>("LootPoint");
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");

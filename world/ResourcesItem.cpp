@@ -4,6 +4,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "inventory/TutorialSteps.h"
+#include "world/GrassPoint.h"
 
 void ResourcesItem::fields(engine::FieldVisitor& v) {
     v.field("hp", hp);
@@ -36,4 +37,7 @@ void ResourcesItem::Fell() {
     }
     // Hidden, it runs no more frames: the drops are made once per felling.
     gameObject().setActive(false);
+    if (GrassPoint* owner = point.get()) {
+        owner->NodeFelled();
+    }
 }

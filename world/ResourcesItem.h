@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class GrassPoint;
+
 class ResourcesItem : public engine::Script<ResourcesItem> {
 public:
     // Scene values, in declaration order; the constructor sets nothing the
@@ -15,6 +17,9 @@ public:
     float hp_max = 0.f; // full hit points; the aim bar shows hp / hp_max
     // Drop templates, each copied once into the world when the node is felled.
     std::vector<engine::Ref<engine::GameObject>> resources;
+    // The grass point that owns the node, told at its load; none for a node
+    // on its own. Not a scene value.
+    engine::Ref<GrassPoint> point;
 
     void update() override;
     void fields(engine::FieldVisitor& v) override;

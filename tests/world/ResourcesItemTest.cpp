@@ -21,7 +21,10 @@ protected:
     void build(const Setup& setup) {
         store.setInt("TutorialID", setup.tutorialStep);
         scene.registerScene(1, [this, setup](engine::Scene& s) {
-            s.createObject("Managers")->addComponent<TutorialController>();
+            // Enough steps that the stored step is one the tutorial has.
+            s.createObject("Managers")
+                ->addComponent<TutorialController>()
+                ->tutorialSteps.resize(10);
             engine::GameObject* group = s.createObject("GrassGroup");
             group->transform().localPosition = {4.f, 0.f, 2.f};
             group->transform().setLocalEulerAngles({0.f, 90.f, 0.f});
