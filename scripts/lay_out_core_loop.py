@@ -138,11 +138,28 @@ NODES = [
     ('Pebble', [-4, 0.1, 15]),
     ('Sap bead', [2.5, 1.0, 19.3]),
 ]
+# Grass points: name, indices into NODES, checks (seconds) before a wholly
+# felled group comes back. A group returns only once all of it is down, so
+# blades go in threes on either side of the path and every other node alone.
+GRASS_POINTS = [
+    ('Blades right', [0, 2, 4], 180),
+    ('Blades left', [1, 3, 5], 180),
+    ('Clover east', [6], 150),
+    ('Clover west', [7], 150),
+    ('Twig', [8], 240),
+    ('Pebble', [9], 300),
+    ('Sap bead', [10], 240),
+]
+LEVEL = 0  # scene 1's map number in the point keys
+
+
+def node_name(n):
+    return NODES[n][0] + ' ' + str(n)
 
 
 def node(kind, pos, n):
     hp, drops, col, mesh, msize, colour = NODE_KINDS[kind]
-    return {'name': kind + ' ' + str(n), 'tag': 'Resources', 'position': pos, 'components': [
+    return {'name': node_name(n), 'tag': 'Resources', 'position': pos, 'components': [
         {'type': 'ResourcesItem', 'hp': hp, 'hp_max': hp, 'resources': [ID[d] for d in drops]},
         {'type': 'BoxCollider', 'center': [0, col[1] / 2, 0], 'size': col},
         {'type': 'MeshRenderer', 'mesh': mesh, 'size': msize, 'center': [0, msize[1] / 2, 0],
@@ -161,11 +178,32 @@ LOOSE = [
 ]
 SHELTER_LOOT = [('Acorn cap', None, [-7.8, 0.02, -0.8]), ('Thorn pick', None, [-6.2, 0.02, -1.2]),
                 ('Berry', None, [-8.3, 0.02, 0.9])]
+# Tools and wearables lie once per life: taken, they come back only after a
+# death restart or at the next stage.
+ONE_OF_A_KIND = {'Stone axe', 'Thorn pick', 'Acorn cap', 'Beetle shell', 'Leaf leggings',
+                 'Leaf backpack', 'Glow lantern'}
+# Food and seeds come back a few minutes after they were taken: checks (seconds),
+# lower bound included, upper bound excluded.
+RESPAWN = {'Berry': (120, 241), 'Dew drop': (90, 181), 'Mushroom': (180, 301),
+           'Honeydew': (240, 361), 'Seed': (120, 241)}
 
 
-def loose(kind, name, pos, n):
-    o = {'copyOf': ID[kind], 'name': name or (kind + ' ' + str(n)), 'position': pos}
-    return o
+def loot_point(kind, name, pos, n):
+    # A point lays its loot 1 unit above itself.
+    point = {'type': 'LootPoint', 'level': LEVEL, 'prefab_loot': [ID[kind]]}
+    if kind in ONE_OF_A_KIND:
+        point['oneOfAKind'] = True
+    else:
+        point['min_spawn_timer'], point['max_spawn_timer'] = RESPAWN[kind]
+    return {'name': (name or (kind + ' ' + str(n))) + ' spot', 'position': [pos[0], pos[1] - 1, pos[2]],
+            'components': [point]}
+
+
+def grass_point(name, members, spawn_timer):
+    centre = [round(sum(NODES[i][1][a] for i in members) / len(members), 3) for a in range(3)]
+    return {'name': name + ' point', 'position': centre, 'components': [
+        {'type': 'GrassPoint', 'level': LEVEL, 'resources': [node_name(i) for i in members],
+         'spawn_timer': spawn_timer}]}
 
 
 def box(name, pos, size, colour, tag=None):
@@ -203,7 +241,7 @@ shelter = {'name': 'Shelter', 'children': [
          {'name': 'ShelterDoorPanel', 'tag': 'Door', 'position': [0.5, 0.8, 0], 'components': [
              {'type': 'BoxCollider', 'size': [0.98, 1.6, 0.1]},
              {'type': 'MeshRenderer', 'mesh': 'box', 'size': [0.98, 1.6, 0.1], 'color': [0.5, 0.32, 0.16, 1]}]}]},
-] + [loose(k, n, p, i) for i, (k, n, p) in enumerate(SHELTER_LOOT)]}
+]}
 
 recycler = {'name': 'Recycler', 'tag': 'Recycle', 'position': [-3, 0, 6], 'components': [
     {'type': 'BoxCollider', 'center': [0, 0.45, 0], 'size': [1.3, 0.9, 1.3]},
@@ -212,9 +250,14 @@ recycler = {'name': 'Recycler', 'tag': 'Recycle', 'position': [-3, 0, 6], 'compo
     'children': [{'name': 'RecyclerRim', 'position': [0, 0.92, 0], 'components': [
         {'type': 'MeshRenderer', 'mesh': 'cylinder', 'size': [1.4, 0.06, 1.4], 'color': [0.9, 0.9, 0.85, 1]}]}]}
 
+# One controller of each kind for the map: points are numbered by child
+# position, and two controllers of one level would share keys.
 dump('nodes.json', {'objects': [
     {'name': 'ResourceNodes', 'children': [node(k, p, i) for i, (k, p) in enumerate(NODES)]},
-    {'name': 'LooseItems', 'children': [loose(k, n, p, i) for i, (k, n, p) in enumerate(LOOSE)]},
+    {'name': 'GrassPoints', 'components': [{'type': 'ResourcesController'}],
+     'children': [grass_point(*g) for g in GRASS_POINTS]},
+    {'name': 'LootPoints', 'components': [{'type': 'LootController'}],
+     'children': [loot_point(k, n, p, i) for i, (k, n, p) in enumerate(LOOSE + SHELTER_LOOT)]},
     recycler,
     shelter,
 ]})

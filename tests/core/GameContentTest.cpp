@@ -1,7 +1,8 @@
 // The shipped scene 1 holds together: the catalogue matches the ids that the
 // saved hand slots carry, every tool can swing and hit, every node drops
-// catalogue items, the hand cells are the same five everywhere, and every
-// tutorial step that no script advances has a button that does.
+// catalogue items and belongs to a grass point, every pick-up lies on a loot
+// point, the hand cells are the same five everywhere, and every tutorial step
+// that no script advances has a button that does.
 #include "app/GameSession.h"
 #include "core/DoorSystem.h"
 #include "core/SaveSystem.h"
@@ -17,12 +18,17 @@
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
 #include "support/GameFixture.h"
+#include "world/GrassPoint.h"
+#include "world/LootController.h"
+#include "world/LootPoint.h"
+#include "world/ResourcesController.h"
 #include "world/ResourcesItem.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -183,6 +189,83 @@ TEST_F(GameContentTest, NodesDropCatalogueItemsAndTheWorldHasItsPlaces) {
                      glm::distance(o->transform().position(), start) < Inventory::kTakeReach;
     }
     EXPECT_TRUE(axeNearby);
+}
+
+TEST_F(GameContentTest, EveryNodeHasAGrassPointAndEveryPickUpALootPoint) {
+    // Controllers are untagged objects; the shown ones of the whole scene.
+    std::vector<GrassPoint*> grass;
+    std::vector<LootPoint*> loot;
+    for (engine::GameObject* o : scene.findAllWithTag("Untagged")) {
+        if (const auto* c = o->getComponent<ResourcesController>()) {
+            for (const auto& p : c->points) {
+                grass.push_back(p.get());
+            }
+        }
+        if (const auto* c = o->getComponent<LootController>()) {
+            for (const auto& p : c->points) {
+                loot.push_back(p.get());
+            }
+        }
+    }
+    ASSERT_FALSE(grass.empty());
+    ASSERT_FALSE(loot.empty());
+    std::set<std::pair<int, int>> grassKeys;
+    std::set<std::pair<int, int>> lootKeys;
+
+    std::map<const ResourcesItem*, const GrassPoint*> owner;
+    for (const GrassPoint* p : grass) {
+        SCOPED_TRACE(p->gameObject().name());
+        EXPECT_TRUE(grassKeys.insert({p->level, p->id_object}).second) << "keys of their own";
+        EXPECT_FALSE(p->resources.empty());
+        EXPECT_GE(p->spawn_timer, 60) << "a felled group is gone a while";
+        for (const auto& n : p->resources) {
+            ASSERT_TRUE(n);
+            EXPECT_TRUE(owner.emplace(n.get(), p).second) << n->gameObject().name() << " twice";
+            EXPECT_EQ(n->point.get(), p) << "told of its point, so that a felling is stored";
+        }
+    }
+    for (const engine::GameObject* o : scene.findAllWithTag("Resources")) {
+        EXPECT_TRUE(owner.count(o->getComponent<ResourcesItem>())) << o->name();
+    }
+
+    std::set<const engine::GameObject*> catalogue;
+    for (const auto& t : SaveSystem::instance->prefabItems) {
+        catalogue.insert(t.get());
+    }
+    for (const LootPoint* p : loot) {
+        SCOPED_TRACE(p->gameObject().name());
+        EXPECT_TRUE(lootKeys.insert({p->level, p->id_object}).second) << "keys of their own";
+        EXPECT_FALSE(p->broken());
+        for (const auto& t : p->prefab_loot) {
+            ASSERT_TRUE(catalogue.count(t.get())) << "lays catalogue items";
+            const std::string& type = t->getComponent<Item>()->equipmentType;
+            const bool keepsake = !type.empty() && type != "Food";
+            EXPECT_EQ(p->oneOfAKind, keepsake) << "tools and wearables lie once";
+        }
+        if (!p->oneOfAKind) {
+            EXPECT_GT(p->min_spawn_timer, 0);
+            EXPECT_LT(p->min_spawn_timer, p->max_spawn_timer);
+        }
+    }
+
+    // After the first check every point holds its loot, and nothing else lies
+    // loose: anything lying about would come back after a restart twice over.
+    step(70);
+    std::set<const engine::GameObject*> laid;
+    for (const LootPoint* p : loot) {
+        EXPECT_TRUE(p->current_loot) << p->gameObject().name();
+        laid.insert(p->current_loot.get());
+    }
+    int loose = 0;
+    for (const char* tag : {"Loot", "Untagged"}) {
+        for (const engine::GameObject* o : scene.findAllWithTag(tag)) {
+            if (o->getComponent<Item>()) {
+                ++loose;
+                EXPECT_TRUE(laid.count(o)) << o->name() << " lies outside a loot point";
+            }
+        }
+    }
+    EXPECT_EQ(loose, static_cast<int>(loot.size()));
 }
 
 TEST_F(GameContentTest, TheFiveHandCellsAreTheSameForInventoryHotbarAndSave) {
