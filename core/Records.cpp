@@ -2,6 +2,8 @@
 
 #include "engine/text/text.h"
 
+#include <cmath>
+
 namespace records {
 
 std::string joinFloats(const std::vector<float>& values, char separator) {
@@ -45,6 +47,21 @@ std::optional<std::vector<float>> parseFloats(std::string_view text, char separa
         out.push_back(*v);
     }
     return out;
+}
+
+std::optional<glm::quat> parseRotation(std::string_view text, char separator) {
+    const auto q = parseFloats(text, separator, 4);
+    if (!q) {
+        return std::nullopt;
+    }
+    // In double: a component near the float limit would overflow the length.
+    const double x = (*q)[0], y = (*q)[1], z = (*q)[2], w = (*q)[3];
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (!(length > 1e-6)) {
+        return std::nullopt;
+    }
+    return glm::quat(static_cast<float>(w / length), static_cast<float>(x / length),
+                     static_cast<float>(y / length), static_cast<float>(z / length));
 }
 
 } // namespace records

@@ -1,5 +1,6 @@
 #pragma once
 // Stored records: number texts of the current culture joined by a separator.
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,9 @@ std::vector<std::string_view> split(std::string_view text, char separator);
 // field does not parse in the current culture.
 std::optional<std::vector<float>> parseFloats(std::string_view text, char separator,
                                               std::size_t count);
+
+// A rotation record x/y/z/w, normalised; nullopt when it does not parse or
+// is too close to zero length to name a rotation.
+std::optional<glm::quat> parseRotation(std::string_view text, char separator);
 
 } // namespace records

@@ -44,12 +44,12 @@ void PelloCameraRotation::MoveCameraLoad() {
         return;
     }
     const std::string record = store.getText(kTiltKey);
-    const auto q = records::parseFloats(record, '/', 4);
+    const auto q = records::parseRotation(record, '/');
     if (!q) {
         engine::logWarning("CameraMove record '" + record + "' does not parse; tilt not restored");
         return;
     }
-    const glm::quat tilt((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
+    const glm::quat tilt = *q;
     transform().localRotation = tilt;
     // The pitch accumulator follows the restored tilt, so the first drag after
     // a restart moves on from the view the player sees.

@@ -171,13 +171,13 @@ void PelloMovement::RotatePlayerLoad() {
         return;
     }
     const std::string record = store.getText(kFacingKey);
-    const auto q = records::parseFloats(record, '/', 4);
+    const auto q = records::parseRotation(record, '/');
     if (!q) {
         engine::logWarning("CameraRotate record '" + record +
                            "' does not parse; facing not restored");
         return;
     }
-    transform().localRotation = glm::quat((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
+    transform().localRotation = *q;
     // The next look drag goes on from the facing the player now sees.
     TakeYaw();
 }

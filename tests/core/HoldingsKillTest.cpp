@@ -1,0 +1,122 @@
+// The real game killed while the player takes, fells, sells, eats, uses,
+// drags and throws away: after every kill a restart must find exactly what
+// the player owned at one committed frame, never a sold stack back with its
+// price kept, never an item lost or laid twice.
+#include "store/store_test_support.h"
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kChild = std::string(FORMICARY_TOOLS_DIR) + "/holdings_child";
+const std::string kData = FORMICARY_DATA_DIR;
+const std::string kReplay = std::string(FORMICARY_DATA_DIR) + "/replays/holdings.replay";
+constexpr int kFrames = 310;
+constexpr int kPaceMicros = 300;
+
+// "frame holdings" lines, complete ones only, by frame.
+std::map<int, std::string> framesOf(const std::string& out) {
+    std::map<int, std::string> frames;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (in.eof()) {
+            break; // cut off by the kill
+        }
+        const auto space = line.find(' ');
+        frames[std::stoi(line.substr(0, space))] = line.substr(space + 1);
+    }
+    return frames;
+}
+
+std::string restarted(const fs::path& save) {
+    const ProcessResult r = runProcess(kChild, {kData, save.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string line = r.out;
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    return line;
+}
+
+TEST(HoldingsKillTest, ARestartAfterAKillHoldsWhatOneCommittedFrameHeld) {
+    store_test::TempDir dir;
+    // The whole run once, to know what it does and that it does it.
+    const fs::path reference = dir.path() / "reference";
+    fs::create_directories(reference);
+    const ProcessResult full =
+        runProcess(kChild, {kData, reference.string(), kReplay, std::to_string(kFrames), "0"});
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    const std::map<int, std::string> run = framesOf(full.out);
+    ASSERT_FALSE(run.empty());
+    const std::string fresh = run.begin()->second;
+    std::set<std::string> states;
+    for (const auto& [frame, line] : run) {
+        states.insert(line);
+    }
+    // Take, fell, sell, eat twice, drag, use and throw away: each a state of its own.
+    ASSERT_GE(states.size(), 10u) << full.out;
+    EXPECT_EQ(restarted(reference), run.rbegin()->second) << "a clean quit keeps the last frame";
+
+    constexpr unsigned kSeed = 20261224;
+    constexpr int kKills = 50;
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> linesBeforeKill(0, kFrames - 10);
+    std::uniform_int_distribution<int> extraMicros(0, kPaceMicros);
+    std::set<std::string> restoredStates;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(kSeed));
+        const fs::path save = dir.path() / ("save" + std::to_string(kill));
+        fs::create_directories(save);
+        ChildProcess game(
+            kChild,
+            {kData, save.string(), kReplay, std::to_string(kFrames), std::to_string(kPaceMicros)},
+            ChildProcess::Capture::Stdout);
+        ASSERT_TRUE(game.started());
+        const int wanted = linesBeforeKill(random);
+        game.waitUntil(
+            [wanted](const std::string& out) {
+                return std::count(out.begin(), out.end(), '\n') >= wanted;
+            },
+            std::chrono::seconds(60));
+        std::this_thread::sleep_for(std::chrono::microseconds(extraMicros(random)));
+        const int status = game.killAndReap();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "it ended early";
+
+        const std::map<int, std::string> seen = framesOf(game.output());
+        const std::string after = restarted(save);
+        // Each line was written before its frame's commit: the save holds the
+        // last frame written or the one before it.
+        std::vector<std::string> allowed{fresh};
+        if (!seen.empty()) {
+            allowed = {seen.rbegin()->second};
+            if (seen.size() > 1) {
+                allowed.push_back(std::prev(seen.end(), 2)->second);
+            } else {
+                allowed.push_back(fresh);
+            }
+        }
+        EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), after) != allowed.end())
+            << "restarted:  " << after << "\nlast frames: " << testing::PrintToString(allowed);
+        restoredStates.insert(after);
+    }
+    // Not a test of speed, only that the kills met the game in several states.
+    EXPECT_GE(restoredStates.size(), 5u) << testing::PrintToString(restoredStates);
+}
+
+} // namespace

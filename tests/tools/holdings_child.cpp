@@ -1,0 +1,134 @@
+// The real game, headless, telling what the player owns at every frame; the
+// holdings kill test runs it.
+// Usage: holdings_child DATA_DIR SAVE_DIR [REPLAY FRAMES PACE_US]
+// With a replay it plays FRAMES frames of 0.02 s, one every PACE_US
+// microseconds, and before each frame's store commit writes the frame's
+// holdings line to stdout. Without one it starts the game on the save, runs
+// until the game scene has started, writes that line once and quits.
+//
+// A holdings line: the progress, then every inventory and equipment cell that
+// holds an item ("name=id/amount/wear"), every loot point's loot lying in the
+// world ("L<id>=<itemID>") and every grass point's standing nodes
+// ("G<id>=<0/1 per node>").
+#include "app/GameSession.h"
+#include "core/PlayerInformation.h"
+#include "engine/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/text/text.h"
+#include "inventory/Inventory.h"
+#include "inventory/Item.h"
+#include "inventory/Slot.h"
+#include "world/GrassPoint.h"
+#include "world/LootPoint.h"
+#include "world/ResourcesItem.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string holdings(engine::Runtime& rt) {
+    std::ostringstream line;
+    const PlayerInformation* player = PlayerInformation::instance.get();
+    line << "p=" << (player ? engine::text::formatFloat(player->progress) : "-");
+    if (const Inventory* inventory = Inventory::instance.get()) {
+        auto cells = [&](const std::vector<engine::Ref<Slot>>& slots) {
+            for (const auto& s : slots) {
+                if (const Item* item = s ? Slot::ItemIn(s->gameObject()) : nullptr) {
+                    line << " " << s->gameObject().name() << "=" << item->itemID << "/"
+                         << item->amountInStack << "/" << engine::text::formatFloat(item->hp);
+                }
+            }
+        };
+        cells(inventory->slots);
+        cells(inventory->equipSlots);
+    }
+    rt.scene.forEachLiveComponent([&](engine::Component& c) {
+        if (const auto* point = dynamic_cast<const LootPoint*>(&c)) {
+            const engine::GameObject* loot = point->current_loot.get();
+            const Item* item = loot ? loot->getComponent<Item>() : nullptr;
+            if (item && !loot->parent() && !loot->destroyPending()) {
+                line << " L" << point->id_object << "=" << item->itemID;
+            }
+        } else if (const auto* grass = dynamic_cast<const GrassPoint*>(&c)) {
+            line << " G" << grass->id_object << "=";
+            for (const auto& node : grass->resources) {
+                line << (node && node->gameObject().activeSelf() ? '1' : '0');
+            }
+        }
+    });
+    line << "\n";
+    return line.str();
+}
+
+// Writes the line before the store commits the frame, so that every state
+// the save can hold after a kill has been written out first.
+class HoldingsTrace : public engine::FrameSystem {
+public:
+    void draw(engine::Runtime& rt) override {
+        if (rt.scene.currentSceneIndex() == 1) {
+            last = holdings(rt);
+            if (echo) {
+                const std::string line = std::to_string(rt.time.frameCount) + " " + last;
+                if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) {
+                    std::_Exit(4);
+                }
+            }
+        }
+    }
+    bool echo = true;
+    std::string last;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 6) {
+        std::fprintf(stderr, "usage: %s DATA_DIR SAVE_DIR [REPLAY FRAMES PACE_US]\n", argv[0]);
+        return 2;
+    }
+    engine::MemoryLogSink quiet;
+    engine::ScopedLogSink guard(quiet);
+    Options options;
+    options.headless = true;
+    options.dataDir = argv[1];
+    options.saveDir = argv[2];
+    options.culture = "en-US";
+    const bool playing = argc == 6;
+    if (playing) {
+        options.replay = argv[3];
+    }
+    int exitCode = 0;
+    std::unique_ptr<GameSession> session = GameSession::open(options, std::cerr, exitCode);
+    if (!session) {
+        return exitCode;
+    }
+    auto trace = std::make_unique<HoldingsTrace>();
+    HoldingsTrace& t = *trace;
+    t.echo = playing;
+    session->addSystem(std::move(trace));
+    session->boot();
+    if (!playing) {
+        // The boot frame loads scene 1; its first frame runs every start-up.
+        for (int i = 0; i < 3 && t.last.empty(); ++i) {
+            session->frame(0.02f);
+        }
+        std::cout << t.last << std::flush;
+        session->quit();
+        return t.last.empty() ? 5 : 0;
+    }
+    const long long frames = std::stoll(argv[4]);
+    const auto pace = std::chrono::microseconds(std::stoll(argv[5]));
+    for (long long f = 0; f < frames; ++f) {
+        session->frame(0.02f);
+        std::this_thread::sleep_for(pace);
+    }
+    session->quit();
+    return 0;
+}
