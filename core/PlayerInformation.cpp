@@ -7,6 +7,7 @@
 #include "engine/store/save_store.h"
 #include "engine/text/text.h"
 #include "inventory/Inventory.h"
+#include "world/LootController.h"
 
 #include <cmath>
 #include <limits>
@@ -19,13 +20,15 @@ void setLabel(const engine::Ref<engine::Text>& label, std::string text) {
         label->text = std::move(text);
     }
 }
-// The saved hand slots and position go with a life or a stage: the reloaded
-// scene starts the player at its start with empty hands.
+// The saved slots and position go with a life or a stage: the reloaded scene
+// starts the player at its start with empty hands, and the one-of-a-kind
+// pick-ups (the starting axe among them) lie at their spots again.
 void clearWorldSave() {
     if (SaveSystem* save = SaveSystem::instance.get()) {
         save->ClearInventory();
         save->ClearlayerPosition();
     }
+    LootController::ForgetTakenLoot();
 }
 } // namespace
 

@@ -64,7 +64,10 @@ TEST_F(RunnerTest, HeadlessRunLeavesTheShellKeysAtTheirDefaults) {
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_NE(r.out.find("600 frames"), std::string::npos) << r.out;
 
-    const auto rows = readStore(save / "save.db");
+    auto rows = readStore(save / "save.db");
+    // The world's points store what lies where; the shell keeps three keys.
+    EXPECT_GT(std::erase_if(rows, [](const auto& row) { return row.first.starts_with("map_"); }),
+              0u);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows.at("store_culture").kind, "text/text");
     EXPECT_EQ(rows.at("TutorialID").kind, "int/integer");
@@ -125,7 +128,9 @@ TEST_F(RunnerTest, DamagedSaveIsMovedAsideAndANewGameStarts) {
         }
     }
     EXPECT_EQ(aside, 1);
-    EXPECT_EQ(readStore(save / "save.db").size(), 3u); // the shell's two keys and the culture
+    auto rows = readStore(save / "save.db");
+    std::erase_if(rows, [](const auto& row) { return row.first.starts_with("map_"); });
+    EXPECT_EQ(rows.size(), 3u); // the shell's two keys and the culture, beside the world's points
 }
 
 TEST_F(RunnerTest, RecordedInputDrivesTheBodyThroughTheTestWorld) {
