@@ -19,6 +19,11 @@ engine::Ref<SaveSystem> SaveSystem::instance;
 namespace {
 
 constexpr const char* kPositionKey = "PlayerPosition";
+constexpr const char* kLooseCountKey = "map0_loose_objects";
+
+std::string looseKey(std::size_t index) {
+    return "map0_loose_" + std::to_string(index);
+}
 
 std::string slotKey(const char* prefix, std::size_t index) {
     // Keys carry plain ASCII digits whatever the culture.
@@ -59,6 +64,7 @@ void SaveSystem::start() {
     // The build and loot lists join this order when they exist.
     LoadPlayerPosition();
     LoadInventory();
+    LoadLoose();
 }
 
 bool SaveSystem::clearedForReload(bool flag) const {
@@ -70,6 +76,115 @@ void SaveSystem::lateUpdate() {
     // restart button in the same frame; the reload must still find no position.
     if (clearedForReload(m_positionCleared) && engine::store().hasKey(kPositionKey)) {
         engine::store().deleteKey(kPositionKey);
+    }
+    // A loose item taken this frame (into a slot) or gone leaves the list in
+    // the same frame's commit as the hands that took it.
+    const std::size_t before = looseItems.size();
+    std::erase_if(looseItems, [](const engine::Ref<Item>& ref) {
+        const Item* item = ref.get();
+        return !item || item->gameObject().destroyPending() || item->gameObject().parent();
+    });
+    if (looseItems.size() != before) {
+        SaveLoose();
+    }
+}
+
+void SaveSystem::KeepLoose(Item* item) {
+    if (!item || item->gameObject().parent() || item->gameObject().destroyPending()) {
+        return;
+    }
+    if (std::find(looseItems.begin(), looseItems.end(), item) != looseItems.end()) {
+        return;
+    }
+    if (looseItems.size() >= kMaxLooseItems) {
+        if (Item* oldest = looseItems.front().get()) {
+            engine::scene().destroy(&oldest->gameObject());
+        }
+        looseItems.erase(looseItems.begin());
+    }
+    looseItems.emplace_back(item);
+    SaveLoose();
+}
+
+void SaveSystem::SaveLoose() {
+    if (clearedForReload(m_handSlotsCleared)) {
+        return;
+    }
+    engine::SaveStore& store = engine::store();
+    std::size_t n = 0;
+    for (const auto& ref : looseItems) {
+        const Item* item = ref.get();
+        if (!item || item->gameObject().destroyPending()) {
+            continue;
+        }
+        const glm::vec3 p = item->transform().position();
+        const std::string record = engine::text::formatInt(item->itemID) + "/" +
+                                   engine::text::formatInt(item->amountInStack) + "/" +
+                                   records::joinFloats({item->hp, p.x, p.y, p.z}, '/');
+        const std::string key = looseKey(n++);
+        if (!store.hasKey(key) || store.getText(key) != record) {
+            store.setText(key, record);
+        }
+    }
+    for (std::size_t i = n; i < static_cast<std::size_t>(std::max(m_looseStored, 0)); ++i) {
+        store.deleteKey(looseKey(i));
+    }
+    m_looseStored = static_cast<int>(n);
+    if (store.getInt(kLooseCountKey, -1) != m_looseStored) {
+        store.setInt(kLooseCountKey, m_looseStored);
+    }
+}
+
+void SaveSystem::LoadLoose() {
+    engine::SaveStore& store = engine::store();
+    const int stored = store.getInt(kLooseCountKey, 0);
+    const int count = std::clamp(stored, 0, static_cast<int>(kMaxLooseItems));
+    if (count != stored) {
+        engine::logWarning(std::string(kLooseCountKey) + " " + std::to_string(stored) +
+                           " is out of 0.." + std::to_string(kMaxLooseItems) + "; read " +
+                           std::to_string(count));
+    }
+    // Entries past the count read are left unread, as every stored list does.
+    m_looseStored = count;
+    bool dropped = count != stored;
+    engine::Scene& scene = engine::scene();
+    for (int i = 0; i < count; ++i) {
+        const std::string key = looseKey(static_cast<std::size_t>(i));
+        const std::string text = store.getText(key);
+        const std::vector<std::string_view> f = records::split(text, '/');
+        std::optional<int> id, amount;
+        std::optional<std::vector<float>> values;
+        if (f.size() == 6) {
+            id = engine::text::parseInt(f[0]);
+            amount = engine::text::parseInt(f[1]);
+            values = records::parseFloats(text.substr(f[0].size() + f[1].size() + 2), '/', 4);
+        }
+        const Item* kind = id ? templateItem(prefabItems, *id) : nullptr;
+        const char* why = nullptr;
+        if (!id || !amount || !values) {
+            why = "does not parse";
+        } else if (!kind) {
+            why = "names an item outside the catalogue";
+        } else if (*amount < 1) {
+            why = "holds an empty stack";
+        } else if (!inBox({(*values)[1], (*values)[2], (*values)[3]}, worldMin, worldMax)) {
+            why = "lies outside the world";
+        }
+        if (why) {
+            engine::logWarning(key + " record '" + text + "' " + why + "; dropped");
+            dropped = true;
+            continue;
+        }
+        const engine::GameObject& prefab = *prefabItems[static_cast<std::size_t>(*id)];
+        engine::GameObject* loose = scene.instantiate(
+            prefab, {(*values)[1], (*values)[2], (*values)[3]}, prefab.transform().rotation());
+        Item* item = loose->getComponent<Item>();
+        item->amountInStack = std::min(*amount, std::max(kind->maxStackSize, 1));
+        item->hp = (*values)[0];
+        looseItems.emplace_back(item);
+    }
+    if (dropped) {
+        SaveLoose(); // the list renumbered without the bad entries
     }
 }
 
@@ -271,6 +386,7 @@ void SaveSystem::LoadInventory() {
         Item* item = loose->getComponent<Item>();
         item->amountInStack = record.amount;
         item->hp = record.hp;
+        KeepLoose(item);
     }
     if (changed) {
         // The store says where everything is now.
@@ -323,6 +439,12 @@ void SaveSystem::ClearInventory() {
             }
         }
     }
+    // What was let go of goes with the life: a new one starts in a tidy world.
+    for (int i = 0; i < m_looseStored; ++i) {
+        store.deleteKey(looseKey(static_cast<std::size_t>(i)));
+    }
+    store.deleteKey(kLooseCountKey);
+    m_looseStored = 0;
 }
 
 void SaveSystem::AddPostbox(int id_obj, int count) {

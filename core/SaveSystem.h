@@ -30,6 +30,12 @@ public:
     // would fall in the void at every start.
     glm::vec3 worldMin{-1000.f, -100.f, -1000.f};
     glm::vec3 worldMax{1000.f, 1000.f, 1000.f};
+    // Items lying loose that the player let go of or felled free (thrown away,
+    // dropped by a node), in save order. Stored as "map0_loose_objects" and
+    // "map0_loose_<i>" = itemID/amount/hp/x/y/z, so that what lies about
+    // survives a restart; loot points keep their own pick-ups.
+    std::vector<engine::Ref<Item>> looseItems;
+    static constexpr std::size_t kMaxLooseItems = 100; // past it the oldest rots away
 
     void afterAwake() override;
     void start() override;
@@ -45,6 +51,10 @@ public:
     void ClearInventory();
     // One more postbox delivery: "PostBoxElement_<n>" = id_obj/count.
     void AddPostbox(int id_obj, int count);
+    // An item now lying loose in the world joins the stored loose items.
+    void KeepLoose(Item* item);
+    void SaveLoose();
+    void LoadLoose();
 
     static std::string HandSlotKey(int index);
     // The stack a cell holds: its fourth child's Item, unless that is going
@@ -77,6 +87,7 @@ private:
     // Set by the clearing operations: from then on until the scene reload
     // that follows them, nothing may write the cleared keys again.
     bool m_handSlotsCleared = false;
+    int m_looseStored = 0; // entries the store holds, so a shrunk list deletes the rest
     bool m_positionCleared = false;
     bool clearedForReload(bool flag) const;
 };

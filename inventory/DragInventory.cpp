@@ -1,6 +1,7 @@
 #include "inventory/DragInventory.h"
 
 #include "core/PlayerInformation.h"
+#include "core/SaveSystem.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/rect_transform.h"
@@ -62,7 +63,12 @@ void DragInventory::update() {
     if (in.keyPressed(engine::Key::Q)) {
         if (engine::GameObject* under = GetObjectUnderMouse()) {
             if (Slot* s = under->getComponent<Slot>()) {
+                Item* thrown = Slot::ItemIn(*under);
                 s->DropItem();
+                // It lies in the world now, and stays there across a restart.
+                if (SaveSystem* save = SaveSystem::instance.get()) {
+                    save->KeepLoose(thrown);
+                }
                 // Armour or a backpack thrown away stops counting now, not
                 // at the next release.
                 applyEquipment();

@@ -1,8 +1,10 @@
 #include "world/ResourcesItem.h"
 
+#include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "inventory/Item.h"
 #include "inventory/TutorialSteps.h"
 #include "world/GrassPoint.h"
 
@@ -31,8 +33,12 @@ void ResourcesItem::Fell() {
                                "\": a drop template is missing; skipped");
             continue;
         }
-        // A free object in the world, not a child of the node.
-        scene.instantiate(*drop, position, rotation);
+        // A free object in the world, not a child of the node; kept by the
+        // world save until it is taken, so a restart does not lose it.
+        engine::GameObject* copy = scene.instantiate(*drop, position, rotation);
+        if (SaveSystem* save = SaveSystem::instance.get()) {
+            save->KeepLoose(copy->getComponent<Item>());
+        }
         inventory::AdvanceTutorial(8, 9);
     }
     // Hidden, it runs no more frames: the drops are made once per felling.

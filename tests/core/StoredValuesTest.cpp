@@ -3,6 +3,7 @@
 // in the void.
 #include "app/GameSession.h"
 #include "core/PlayerInformation.h"
+#include "core/SaveSystem.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_loader.h"
@@ -176,6 +177,20 @@ const Case kCases[] = {
      [](auto& t) { EXPECT_FALSE(t.hand(1)); }, "handSlots_1"},
     {"HandRecordMissingAField", [](auto& s) { text(s, "handSlots_1", "10/1"); },
      [](auto& t) { EXPECT_FALSE(t.hand(1)); }, "handSlots_1"},
+    // what lies about
+    {"LooseItemBelowTheWorld",
+     [](auto& s) {
+         s.setInt("map0_loose_objects", 2);
+         text(s, "map0_loose_0", "1/3/0/0/-1000/0");
+         text(s, "map0_loose_1", "1/3/0/2/0.1/8");
+     },
+     [](auto& t) {
+         EXPECT_EQ(SaveSystem::instance->looseItems.size(), 1u) << "the good one lies there";
+         EXPECT_EQ(t.saved().getInt("map0_loose_objects"), 1);
+     },
+     "map0_loose_0"},
+    {"LooseItemCountHuge", [](auto& s) { s.setInt("map0_loose_objects", kMax); },
+     [](auto& t) { EXPECT_EQ(t.saved().getInt("map0_loose_objects"), 0); }, "map0_loose_objects"},
     // the world's points
     {"LootIndexOutsideItsTemplates", [](auto& s) { s.setInt("map_0_lootPoint_1_loot", 99); },
      [](auto& t) { EXPECT_FALSE(t.saved().hasKey("map_0_lootPoint_1_loot")); },

@@ -239,6 +239,32 @@ TEST_F(HoldingsSaveTest, DamagedRecordsAreMendedAndNothingIsLost) {
     }
 }
 
+TEST_F(HoldingsSaveTest, WhatIsThrownAwayLiesWhereItFellAcrossARestartUntilTaken) {
+    put(hand[0], kWood, 5);
+    save->SaveInventory();
+    scripted.next(engine::InputEvent::mouseMove(centre(hand[0])));
+    press(engine::Key::Q);
+    step();
+    ASSERT_EQ(save->looseItems.size(), 1u);
+    const glm::vec3 at = save->looseItems[0]->transform().position();
+
+    restart();
+    EXPECT_EQ(held(), "") << "gone from the hands";
+    ASSERT_EQ(save->looseItems.size(), 1u) << "but lying in the world";
+    Item* wood = save->looseItems[0].get();
+    EXPECT_EQ(wood->itemID, kWood.id);
+    EXPECT_EQ(wood->amountInStack, 5);
+    EXPECT_TRUE(wood->gameObject().activeInHierarchy());
+    EXPECT_LT(glm::length(wood->transform().position() - at), 1e-4f);
+
+    inv->AddItem(wood, nullptr); // taken again
+    step();
+    EXPECT_TRUE(save->looseItems.empty());
+    restart();
+    EXPECT_EQ(held(), "Hand0=1 x5 @0 ");
+    EXPECT_TRUE(save->looseItems.empty()) << "not lying there a second time";
+}
+
 TEST_F(HoldingsSaveTest, AToolThatLeavesItsHandCellLeavesTheHand) {
     screen->setActive(false);
     Item* axe = put(hand[0], kAxe);

@@ -8,10 +8,12 @@
 //
 // A holdings line: the progress, then every inventory and equipment cell that
 // holds an item ("name=id/amount/wear"), every loot point's loot lying in the
-// world ("L<id>=<itemID>") and every grass point's standing nodes
+// world ("L<id>=<itemID>"), every item the player let go of or felled free
+// ("W=id/amount@x,y,z") and every grass point's standing nodes
 // ("G<id>=<0/1 per node>").
 #include "app/GameSession.h"
 #include "core/PlayerInformation.h"
+#include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -23,6 +25,7 @@
 #include "world/LootPoint.h"
 #include "world/ResourcesItem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -48,6 +51,22 @@ std::string holdings(engine::Runtime& rt) {
         };
         cells(inventory->slots);
         cells(inventory->equipSlots);
+    }
+    if (const SaveSystem* save = SaveSystem::instance.get()) {
+        std::vector<std::string> loose;
+        for (const auto& ref : save->looseItems) {
+            if (const Item* item = ref.get(); item && !item->gameObject().destroyPending()) {
+                const glm::vec3 p = item->transform().position();
+                char at[96];
+                std::snprintf(at, sizeof at, "@%.2f,%.2f,%.2f", p.x, p.y, p.z);
+                loose.push_back(" W=" + std::to_string(item->itemID) + "/" +
+                                std::to_string(item->amountInStack) + at);
+            }
+        }
+        std::sort(loose.begin(), loose.end());
+        for (const std::string& l : loose) {
+            line << l;
+        }
     }
     rt.scene.forEachLiveComponent([&](engine::Component& c) {
         if (const auto* point = dynamic_cast<const LootPoint*>(&c)) {
