@@ -7,7 +7,7 @@ namespace {
 
 class GrassPointTest : public WorldPointsFixture {
 protected:
-    GrassPointTest() { grass = {GrassSpec{}}; } // three nodes of 30, spawn_timer 5
+    GrassPointTest() { grass = {GrassSetup{}}; } // three nodes of 30, spawn_timer 5
 
     GrassPoint& point() { return *grassPoints[0]; }
     ResourcesItem& node(int k) { return *nodes[0][static_cast<std::size_t>(k)]; }

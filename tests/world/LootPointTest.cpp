@@ -14,7 +14,7 @@ protected:
 };
 
 TEST_F(LootPointTest, NewLootIsLaidAtThe32ndCheckCountedFromTheOneThatNoticedTheTaking) {
-    loot = {LootSpec{}}; // two templates, delay 30 to 31
+    loot = {LootSetup{}}; // two templates, delay 30 to 31
     reload();
     checks(1); // no timer stored: the first check lays
     engine::GameObject* laid = point().current_loot.get();
@@ -51,7 +51,7 @@ TEST_F(LootPointTest, TheTakingReachesTheStoreInItsOwnFrame) {
         SCOPED_TRACE(c.what);
         store.deleteKey("map_0_lootPoint_0_timer");
         store.deleteKey("map_0_lootPoint_0_taken");
-        loot = {LootSpec{.oneOfAKind = c.oneOfAKind}};
+        loot = {LootSetup{.oneOfAKind = c.oneOfAKind}};
         reload();
         checks(1);
         ASSERT_TRUE(point().current_loot);
@@ -74,7 +74,7 @@ TEST_F(LootPointTest, TheTakingReachesTheStoreInItsOwnFrame) {
 }
 
 TEST_F(LootPointTest, OneOfAKindStaysTakenAcrossRestartsUntilTakenLootIsForgotten) {
-    loot = {LootSpec{.oneOfAKind = true}, LootSpec{.oneOfAKind = true}, LootSpec{}};
+    loot = {LootSetup{.oneOfAKind = true}, LootSetup{.oneOfAKind = true}, LootSetup{}};
     reload();
     frames(1);
     ASSERT_TRUE(point(0).current_loot) << "lies there from the very first frame";
@@ -111,7 +111,7 @@ TEST_F(LootPointTest, BadDataIsRefusedOrDropped) {
     enum class Outcome { Refused, Dropped, DroppedAndLaid, Laid };
     struct Case {
         const char* what;
-        LootSpec spec;
+        LootSetup setup;
         std::function<void(engine::SaveStore&)> stored;
         Outcome outcome;
         int laidIndex; // Laid, DroppedAndLaid
@@ -147,7 +147,7 @@ TEST_F(LootPointTest, BadDataIsRefusedOrDropped) {
         }
         c.stored(store);
         const bool recorded = store.hasKey("map_0_lootPoint_0_loot");
-        loot = {c.spec};
+        loot = {c.setup};
         reload();
         frames(1);
         switch (c.outcome) {

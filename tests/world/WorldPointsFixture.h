@@ -37,12 +37,12 @@ class WorldPointsFixture : public GameFixture {
 protected:
     static constexpr float kFrame = 0.25f;
 
-    struct GrassSpec {
+    struct GrassSetup {
         int nodes = 3;
         float hp_max = 30.f;
         int spawn_timer = 5;
     };
-    struct LootSpec {
+    struct LootSetup {
         int templates = 2;
         int min = 30;
         int max = 31;
@@ -133,8 +133,8 @@ protected:
         return store.hasKey(key) ? std::optional(store.getInt(key)) : std::nullopt;
     }
 
-    std::vector<GrassSpec> grass;
-    std::vector<LootSpec> loot;
+    std::vector<GrassSetup> grass;
+    std::vector<LootSetup> loot;
 
     engine::GameObject* hand = nullptr;
     FrameAction* action = nullptr;
