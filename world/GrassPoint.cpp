@@ -45,6 +45,13 @@ void GrassPoint::StoreNode(int k, float hp) const {
 
 void GrassPoint::LoadResources() {
     engine::SaveStore& store = engine::store();
+    // No check counts down from more than a full delay; a larger stored one
+    // would keep the group away for ever.
+    if (store.hasKey(TimerKey()) && timer() > spawn_timer) {
+        engine::logWarning(TimerKey() + " " + std::to_string(timer()) + " is past the delay of " +
+                           std::to_string(spawn_timer) + " checks; set to it");
+        UpdateTimer();
+    }
     if (resources.empty()) {
         engine::logWarning("GrassPoint \"" + gameObject().name() + "\" has no nodes");
     }

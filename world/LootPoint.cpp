@@ -5,6 +5,8 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string pointKey(int level, int id, const char* what) {
@@ -79,6 +81,15 @@ void LootPoint::LoadLoot() {
         return;
     }
     engine::SaveStore& store = engine::store();
+    // No draw gives more than the longest delay; a larger stored countdown
+    // would keep the point empty for ever.
+    const int longest = std::max(min_spawn_timer, max_spawn_timer - 1);
+    if (store.hasKey(TimerKey()) && timer() > longest) {
+        engine::logWarning(TimerKey() + " " + std::to_string(timer()) +
+                           " is past the longest delay of " + std::to_string(longest) +
+                           " checks; set to it");
+        timer() = longest;
+    }
     if (oneOfAKind && store.hasKey(TakenKey())) {
         return;
     }

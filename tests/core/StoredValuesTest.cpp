@@ -195,6 +195,12 @@ const Case kCases[] = {
     {"LootIndexOutsideItsTemplates", [](auto& s) { s.setInt("map_0_lootPoint_1_loot", 99); },
      [](auto& t) { EXPECT_FALSE(t.saved().hasKey("map_0_lootPoint_1_loot")); },
      "map_0_lootPoint_1_loot"},
+    {"GrassCountdownHuge", [](auto& s) { s.setInt("map_0_grassPoint_0_timer", kMax); },
+     [](auto& t) { EXPECT_LT(t.saved().getInt("map_0_grassPoint_0_timer"), 3600); },
+     "map_0_grassPoint_0_timer"},
+    {"LootCountdownHuge", [](auto& s) { s.setInt("map_0_lootPoint_1_timer", kMax); },
+     [](auto& t) { EXPECT_LT(t.saved().getInt("map_0_lootPoint_1_timer"), 3600); },
+     "map_0_lootPoint_1_timer"},
     {"NodeHitPointsNotANumber", [](auto& s) { text(s, "map_0_grassPoint_0_resources_0", "NaN"); },
      [](auto&) {}, "map_0_grassPoint_0_resources_0"},
 };
