@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the scene data of the core loop into data/scenes/: the item
-catalogue (items.json), the resource nodes, loose items, recycling point and
-shelter (nodes.json), the held tool models under the camera (held_items.json),
+catalogue (items.json), the resource nodes in their grass points, the loot
+points that lay the pick-ups, the recycling point and the shelter
+(nodes.json), the held tool models under the camera (held_items.json),
 the action button, hand slots, inventory screen and message panels
 (hud_gameplay.json) and the managers that tie them together (gameplay.json).
-Item ids are positions in ITEMS: saved hand slots name items by id, so new
-kinds go at the end."""
+Item ids are positions in ITEMS: saved slots name items by id, so new kinds
+go at the end."""
 import json, os, sys
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(

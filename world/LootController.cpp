@@ -5,6 +5,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "world/LootPoint.h"
+#include "world/WorldPoints.h"
 
 #include <algorithm>
 
@@ -26,27 +27,14 @@ void LootController::afterAwake() {
 }
 
 void LootController::start() {
-    const engine::GameObject& self = gameObject();
-    for (int i = 0; i < self.childCount(); ++i) {
-        LootPoint* point = self.child(i)->getComponent<LootPoint>();
-        if (!point) {
-            // Its index stays taken, so the points after it keep their keys.
-            engine::logWarning("LootController \"" + self.name() + "\": child \"" +
-                               self.child(i)->name() + "\" has no LootPoint; skipped");
-            continue;
-        }
-        point->id_object = i;
-        point->LoadLoot();
-        points.emplace_back(point);
-    }
+    points = world_points::TakeChildPoints<LootPoint>(gameObject(), "LootPoint",
+                                                      [](LootPoint& p) { p.LoadLoot(); });
 }
 
 void LootController::update() {
-    timer += engine::time().deltaTime;
-    if (timer < 1.f) {
+    if (!world_points::SecondPassed(timer)) {
         return;
     }
-    timer = 0.f;
     for (const auto& point : points) {
         if (LootPoint* p = point.get()) {
             p->CheckController();

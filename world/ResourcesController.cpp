@@ -1,32 +1,17 @@
 #include "world/ResourcesController.h"
 
-#include "engine/log.h"
-#include "engine/scene/game_object.h"
-#include "engine/scene/runtime.h"
 #include "world/GrassPoint.h"
+#include "world/WorldPoints.h"
 
 void ResourcesController::start() {
-    const engine::GameObject& self = gameObject();
-    for (int i = 0; i < self.childCount(); ++i) {
-        GrassPoint* point = self.child(i)->getComponent<GrassPoint>();
-        if (!point) {
-            // Its index stays taken, so the points after it keep their keys.
-            engine::logWarning("ResourcesController \"" + self.name() + "\": child \"" +
-                               self.child(i)->name() + "\" has no GrassPoint; skipped");
-            continue;
-        }
-        point->id_object = i;
-        point->LoadResources();
-        points.emplace_back(point);
-    }
+    points = world_points::TakeChildPoints<GrassPoint>(gameObject(), "GrassPoint",
+                                                       [](GrassPoint& p) { p.LoadResources(); });
 }
 
 void ResourcesController::update() {
-    timer += engine::time().deltaTime;
-    if (timer < 1.f) {
+    if (!world_points::SecondPassed(timer)) {
         return;
     }
-    timer = 0.f;
     for (const auto& point : points) {
         if (GrassPoint* p = point.get()) {
             p->CheckController();

@@ -1,19 +1,15 @@
 #include "core/Records.h"
 #include "engine/mathf.h"
 #include "engine/text/text.h"
+#include "support/ScopedCulture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CultureGuard {
-    explicit CultureGuard(const char* name) { EXPECT_TRUE(engine::text::setCulture(name)); }
-    ~CultureGuard() { engine::text::setCulture("en-US"); }
-};
-
 TEST(Records, FloatRecordsRoundTripInTheirCultureAndFailInAnother) {
     {
-        CultureGuard c("de-DE");
+        ScopedCulture c("de-DE");
         const std::string r = records::joinFloats({12.5f, 0.05f, -3.75f}, '/');
         EXPECT_EQ(r, "12,5/0,05/-3,75");
         auto back = records::parseFloats(r, '/', 3);

@@ -3,6 +3,7 @@
 #include "engine/store/store_culture.h"
 #include "engine/text/text.h"
 #include "store_test_support.h"
+#include "support/ScopedCulture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ using engine::StoreMap;
 using engine::StoreValue;
 
 const engine::LocalDateTime kNow{2025, 12, 18, 15, 4, 5};
-
-class ScopedCulture {
-public:
-    explicit ScopedCulture(const char* name) : m_previous(text::culture()) { set(name); }
-    ~ScopedCulture() { text::setCulture(m_previous); }
-    ScopedCulture(const ScopedCulture&) = delete;
-    ScopedCulture& operator=(const ScopedCulture&) = delete;
-    static void set(const char* name) { EXPECT_TRUE(text::setCulture(name)) << name; }
-
-private:
-    std::string m_previous;
-};
 
 std::vector<std::string> split(const std::string& record, char separator) {
     std::vector<std::string> out;

@@ -1,4 +1,5 @@
 #include "engine/text/text.h"
+#include "support/ScopedCulture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,6 @@ namespace {
 
 using engine::LocalDateTime;
 namespace text = engine::text;
-
-class ScopedCulture {
-public:
-    explicit ScopedCulture(const char* name) : m_previous(text::culture()) {
-        EXPECT_TRUE(text::setCulture(name)) << name;
-    }
-    ~ScopedCulture() { text::setCulture(m_previous); }
-    ScopedCulture(const ScopedCulture&) = delete;
-    ScopedCulture& operator=(const ScopedCulture&) = delete;
-
-private:
-    std::string m_previous;
-};
 
 const char* const kCultures[] = {"en-US", "de-DE", "ru-RU", "fr-FR", "sv-SE"};
 
