@@ -12,8 +12,12 @@
 #include "engine/ui/ui_components.h"
 #include "inventory/ErrorSystem.h"
 #include "inventory/HotbarSlots.h"
+#include "inventory/Inventory.h"
+#include "inventory/Item.h"
+#include "inventory/Slot.h"
 #include "movement/PelloMovement.h"
 #include "support/GameFixture.h"
+#include "world/LootPoint.h"
 
 #include <glm/gtc/epsilon.hpp>
 
@@ -121,6 +125,37 @@ TEST_F(SceneShellTest, ManagersOnTheAdsObjectRegisterFromTheSurvivorWhateverThei
         EXPECT_EQ(ErrorSystem::instance.get(), survivor->getComponent<ErrorSystem>());
         EXPECT_EQ(HotbarSlots::instance.get(), survivor->getComponent<HotbarSlots>());
     }
+}
+
+TEST_F(SceneShellTest, TheStartingAxeStaysTakenAcrossARestartAndLiesAgainAfterDeath) {
+    loadGameData();
+    rt.boot(0);
+    step(2);
+    auto axeSpot = [&] { return scene.find("StartingAxe spot")->getComponent<LootPoint>(); };
+    auto heldAxes = [&] {
+        int n = 0;
+        for (const auto& s : Inventory::instance->slots) {
+            const Item* item = s ? Slot::ItemIn(s->gameObject()) : nullptr;
+            n += item && item->name_item == "Stone axe" ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(axeSpot()->current_loot) << "it lies there from the first frame";
+    Inventory::instance->AddItem(axeSpot()->current_loot->getComponent<Item>(), nullptr);
+    step();
+    ASSERT_EQ(heldAxes(), 1);
+
+    for (int restart = 0; restart < 2; ++restart) {
+        scene.loadNow(1);
+        step(70); // past the first checks of the points
+        EXPECT_EQ(heldAxes(), 1) << "restart " << restart;
+        EXPECT_FALSE(axeSpot()->current_loot) << "not laid again beside the one in the hand";
+    }
+
+    PlayerInformation::instance->but_die();
+    step(2);
+    EXPECT_EQ(heldAxes(), 0) << "a new life starts with empty hands";
+    EXPECT_TRUE(axeSpot()->current_loot) << "and finds the axe where it lay at the start";
 }
 
 TEST_F(SceneShellTest, AdminPanelTogglesAndLookAtFacesThePlayer) {
