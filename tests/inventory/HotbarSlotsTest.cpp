@@ -122,6 +122,20 @@ TEST_F(HotbarSlotsTest, SellingPaysThePriceAndSavesAtOnceAndAgainAfterTheDelay) 
     }
 }
 
+TEST_F(HotbarSlotsTest, PauseAndQuitFlushAPendingDelayedSave) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "pause");
+        put(hand[0], kStone, 2);
+        hotbar->number = 0;
+        hotbar->SellObj();
+        ASSERT_TRUE(hotbar->save);
+        quit ? rt.quit() : rt.setPaused(true);
+        EXPECT_FALSE(hotbar->save) << "nothing is left waiting for a frame that may not come";
+        rt.setPaused(false);
+        step();
+    }
+}
+
 TEST_F(HotbarSlotsTest, ButtonsMoveTheTutorialOnlyFromTheirSteps) {
     struct Case {
         int step;
