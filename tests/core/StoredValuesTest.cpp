@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -30,6 +31,10 @@ struct Case {
     std::function<void(StoredValuesTest&)> check;
     const char* logged; // a log line names it; null: restored silently
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredValuesTest : public GameFixture, public ::testing::WithParamInterface<Case> {
 public:
