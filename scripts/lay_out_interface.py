@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Writes the interface of the core loop into data/scenes/: the action
+button, hand slots, inventory screen and message panels (hud_gameplay.json)
+and the managers that tie them together (gameplay.json). The item catalogue
+and the world come from lay_out_core_loop.py, which this imports."""
+import os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
+
+# ---------------------------------------------------------------- interface
+
+
+def rt(anchor, pos, size, pivot=None, anchor_max=None):
+    r = {'type': 'RectTransform', 'anchorMin': anchor, 'anchorMax': anchor_max or anchor,
+         'anchoredPosition': pos, 'sizeDelta': size}
+    if pivot:
+        r['pivot'] = pivot
+    return r
+
+
+STRETCH = {'type': 'RectTransform', 'anchorMin': [0, 0], 'anchorMax': [1, 1],
+           'anchoredPosition': [0, 0], 'sizeDelta': [0, 0]}
+C = [0.5, 0.5]
+
+
+def image(color=(1, 1, 1, 1), sprite='', raycast=True, **extra):
+    i = {'type': 'Image', 'color': list(color)}
+    if sprite:
+        i['sprite'] = sprite
+    if not raycast:
+        i['raycastTarget'] = False
+    i.update(extra)
+    return i
+
+
+def text(t, size=36, color=(1, 1, 1, 1), align=1):
+    return {'type': 'Text', 'text': t, 'fontSize': size, 'color': list(color), 'alignment': align}
+
+
+def obj(name, comps, children=None, active=True, tag=None):
+    o = {'name': name, 'components': comps}
+    if children:
+        o['children'] = children
+    if not active:
+        o['active'] = False
+    if tag:
+        o['tag'] = tag
+    return o
+
+
+def label(name, t, pos, size, fs=32, anchor=C, color=(1, 1, 1, 1), align=1):
+    return obj(name, [rt(anchor, pos, size), text(t, fs, color, align)])
+
+
+def button(name, pos, size, call, caption=None, anchor=C, target='Gameplay', color=(0.95, 0.75, 0.25, 1),
+           arg=None, sprite='', extra=None, children=None, active=True, fs=32):
+    binding = {'target': target, 'call': call}
+    if arg is not None:
+        binding['arg'] = arg
+    comps = [rt(anchor, pos, size), image(color, sprite), {'type': 'Button', 'onClick': [binding]}]
+    comps += extra or []
+    kids = list(children or [])
+    if caption:
+        kids.append(obj(name + 'Label', [STRETCH, text(caption, fs, (0.1, 0.07, 0.03, 1))]))
+    return obj(name, comps, kids, active)
+
+
+def closer(name, panel, pos, size, caption='OK', anchor=C):
+    # A button that hides its panel (the toggle script, bound on itself).
+    return button(name, pos, size, 'AdminConvas.ActiveConvas', caption, anchor, target=name,
+                  extra=[{'type': 'AdminConvas', 'convas': panel}])
+
+
+SLOT_COLOURS = [1, 1, 1, 0.3, 1, 1, 1, 1]  # empty look, filled look
+
+
+def slot(name, pos, size=120, anchor=C, extra=None, active=True):
+    return obj(name, [rt(anchor, pos, [size, size]), image((1, 1, 1, 0.9), 'slot'),
+                      {'type': 'Slot', 'colors_sprite': SLOT_COLOURS, 'hp_bar': name + 'Durability'}]
+               + (extra or []), [
+        obj(name + 'Frame', [STRETCH, image((1, 1, 1, 1), 'slot_frame', False)], active=False),
+        obj(name + 'Icon', [rt(C, [0, 4], [size - 30, size - 30]), image((1, 1, 1, 0.45), 'slot_empty', False)], [
+            obj(name + 'CountBox', [rt([1, 1], [-8, -10], [46, 34]), image((1, 1, 1, 1), 'count_box', False)], [
+                obj(name + 'Count', [STRETCH, text('', 26)])])]),
+        obj(name + 'Durability', [rt([0.5, 0], [0, 10], [size - 24, 10]), image((0.15, 0.1, 0.08, 0.8), '', False),
+                                  {'type': 'Slider', 'minValue': 0, 'maxValue': 1, 'value': 1,
+                                   'fill': name + 'DurabilityFill'}], [
+            obj(name + 'DurabilityFill', [STRETCH, image((0.45, 0.85, 0.3, 1), '', False)])], active=False),
+    ], active)
+
+
+HAND = ['Hand%d' % i for i in range(5)]
+LIST = ['List%d' % i for i in range(20)]
+PACK = ['Backpack%d' % i for i in range(8)]
+EQUIP = [('EquipHead', 'head', 'Head'), ('EquipBody', 'body', 'Body'), ('EquipLegs', 'pants', 'Legs'),
+         ('EquipBackpack', 'backpack', 'Backpack')]
+
+hotbar_children = []
+for i, h in enumerate(HAND):
+    x = (i - 2) * 135
+    if i >= 2:
+        hotbar_children.append(obj(h + 'Locked', [rt(C, [x, 0], [120, 120]), image((0.25, 0.22, 0.2, 0.7), 'slot')], [
+            obj(h + 'LockIcon', [rt(C, [0, 0], [64, 64]), image((1, 1, 1, 0.9), 'icon_lock', False)])]))
+    hotbar_children.append(obj(h + 'Focus', [rt(C, [x, 0], [138, 138]), image((1, 1, 1, 1), 'slot_frame', False)],
+                               active=False))
+    hotbar_children.append(slot(h, [x, 0], extra=[
+        {'type': 'Button', 'onClick': [{'target': 'Gameplay', 'call': 'HotbarSlots.button_slot', 'arg': i}]}],
+        active=i < 2))
+    hotbar_children.append(obj(h + 'Key', [rt(C, [x - 44, 44], [30, 30]), text(str(i + 1), 24, (1, 0.9, 0.6, 1))],
+                               active=i < 2))
+
+panel_colour = (0.1, 0.08, 0.06, 0.9)
+
+
+def message_panel(name, caption, extra_children=None):
+    kids = [label(name + 'Text', caption, [0, 30], [820, 120], 34)]
+    kids += extra_children or []
+    kids.append(closer(name + 'Close', name, [300 if extra_children else 0, -65], [200, 70]))
+    return obj(name, [rt(C, [0, 250], [900, 230]), image(panel_colour)], kids, active=False, tag='Block')
+
+
+errors = [
+    message_panel('FullHandsPanel', 'Your hands are full. Free a hand slot, or unlock another one.', [
+        button('FullHandsUnlock', [-120, -65], [380, 70], 'Inventory.RewardOpenSlots', 'Unlock a hand slot')]),
+    obj('UnusedErrorPanel', [rt(C, [0, 250], [10, 10])], active=False),
+    message_panel('NoCoinsPanel', 'Not enough coins.'),
+    message_panel('NoSyringesPanel', 'Not enough syringes.'),
+    obj('MessagePanel', [rt(C, [0, 250], [900, 230]), image(panel_colour)], [
+        obj('MessageText', [rt(C, [0, 30], [820, 120]), text('', 34)]),
+        closer('MessagePanelClose', 'MessagePanel', [0, -65], [200, 70])], active=False, tag='Block'),
+]
+
+list_slots = []
+for i, n in enumerate(LIST):
+    col, row = i % 4, i // 4
+    list_slots.append(slot(n, [70 + col * 135, -(70 + row * 135)], anchor=[0, 1]))
+list_height = 5 * 135 + 10
+
+pack_children = []
+for i, n in enumerate(PACK):
+    col, row = i % 4, i // 4
+    pos = [(col - 1.5) * 135, 60 - row * 135]
+    pack_children.append(slot(n, pos, active=False))
+for i, n in enumerate(PACK):
+    col, row = i % 4, i // 4
+    pos = [(col - 1.5) * 135, 60 - row * 135]
+    pack_children.append(obj('BackpackCover%d' % i, [rt(C, pos, [120, 120]), image((0.2, 0.18, 0.16, 0.8), 'slot')], [
+        obj('BackpackCover%dLock' % i, [rt(C, [0, 0], [56, 56]), image((1, 1, 1, 0.7), 'icon_lock', False)])]))
+
+equip_children = []
+for i, (n, kind, caption) in enumerate(EQUIP):
+    pos = [-80, 170 - i * 150] if kind != 'backpack' else [90, 20]
+    equip_children.append(slot(n, pos, extra=[{'type': 'EquipmentSlot', 'equipmentType': kind, 'inv': 'Gameplay'}]))
+    equip_children.append(label(n + 'Caption', caption, [pos[0], pos[1] - 75], [160, 30], 24))
+equip_children += [
+    label('ArmourCaption', 'Armour', [-80, -330], [160, 40], 28),
+    obj('ArmourValue', [rt(C, [60, -330], [120, 40]), text('0%', 30, (1, 0.85, 0.4, 1))]),
+]
+
+screen = obj('InventoryScreen', [rt(C, [0, 70], [1500, 820]), image((0.13, 0.1, 0.07, 0.94))], [
+    label('InventoryTitle', 'Inventory', [0, 365], [600, 60], 46),
+    closer('InventoryClose', 'InventoryScreen', [700, 360], [70, 70], 'X'),
+    label('BagCaption', 'Bag', [-470, 310], [300, 40], 30),
+    obj('ListView', [rt(C, [-470, -10], [560, 600]), image((0, 0, 0, 0.3)), {'type': 'Mask'},
+                     {'type': 'ScrollView', 'content': 'ListContent', 'viewport': 'ListView'}], [
+        obj('ListContent', [{'type': 'RectTransform', 'anchorMin': [0, 1], 'anchorMax': [1, 1], 'pivot': [0.5, 1],
+                             'anchoredPosition': [0, 0], 'sizeDelta': [0, list_height]}], list_slots)]),
+    label('BackpackCaption', 'Backpack', [60, 310], [300, 40], 30),
+    obj('BackpackPanel', [rt(C, [60, 120], [560, 300])], pack_children),
+    label('EquipmentCaption', 'Equipment', [520, 310], [300, 40], 30),
+    obj('EquipmentPanel', [rt(C, [520, 0], [400, 700])], equip_children),
+    label('InventoryHint', 'Drag items between slots. Q throws the item under the pointer away.',
+          [60, -110], [620, 80], 24, color=(0.9, 0.85, 0.75, 1)),
+    button('DeleteButton', [-50, -330], [220, 80], 'DragInventory.DeleteItem', 'Delete',
+           color=(0.85, 0.35, 0.3, 1), active=False),
+    button('UseButton', [200, -330], [220, 80], 'DragInventory.Equip', 'Use', active=False),
+    obj('NoFreeSlotPopup', [rt(C, [0, 0], [760, 240]), image(panel_colour)], [
+        label('NoFreeSlotText', 'No free hand slot for this tool. Empty hand slot 1 or 2 first.', [0, 35],
+              [700, 120], 32),
+        closer('NoFreeSlotClose', 'NoFreeSlotPopup', [0, -70], [200, 70])], active=False, tag='Block'),
+], active=False)
+
+hud = [
+    obj('Crosshair', [rt(C, [0, 0], [26, 26]), image((1, 1, 1, 0.8), 'crosshair', False)]),
+    obj('CrosshairHighlight', [rt(C, [0, 0], [46, 46]), image((1, 0.85, 0.3, 1), 'crosshair', False)], active=False),
+    obj('DoorRing', [rt(C, [0, 0], [120, 120]), image((1, 0.9, 0.5, 1), 'door_ring', False, fillMethod=1,
+                                                      fillAmount=0)], active=False),
+    obj('TargetHealth', [rt(C, [0, 110], [320, 22]), image((0.1, 0.05, 0.04, 0.8), '', False)], [
+        obj('TargetHealthFill', [STRETCH, image((0.85, 0.3, 0.22, 1), '', False, fillMethod=2)])], active=False),
+    obj('ActionButton', [rt([1, 0], [-470, 430], [200, 200]), image((0.2, 0.15, 0.1, 0.75), 'slot'),
+                         {'type': 'Button', 'onClick': [{'target': 'Gameplay', 'call': 'GameController.button_fight'}]}], [
+        obj('TakeRing', [rt(C, [0, 0], [236, 236]), image((0.45, 0.9, 0.4, 1), 'door_ring', False)], active=False),
+        obj('FightRing', [rt(C, [0, 0], [236, 236]), image((0.95, 0.4, 0.3, 1), 'door_ring', False)], active=False),
+        obj('IconAttack', [rt(C, [0, 0], [130, 130]), image((1, 1, 1, 1), 'icon_attack', False)]),
+        obj('IconTake', [rt(C, [0, 0], [130, 130]), image((1, 1, 1, 1), 'icon_take', False)], active=False)]),
+    button('TakeButton', [170, -70], [170, 70], 'GameController.button_fight', 'TAKE', active=False),
+    obj('Hotbar', [rt([0.5, 0], [0, 85], [700, 140])], hotbar_children),
+    button('UnlockSlotButton', [-400, 85], [90, 90], 'Inventory.RewardOpenSlots', None, anchor=[0.5, 0],
+           sprite='icon_plus', color=(0.45, 0.75, 0.35, 1)),
+    button('InventoryButton', [-510, 85], [90, 90], 'AdminConvas.ActiveConvas', None, anchor=[0.5, 0],
+           target='InventoryButton', sprite='icon_bag', color=(0.85, 0.7, 0.45, 1),
+           extra=[{'type': 'AdminConvas', 'convas': 'InventoryScreen'}]),
+    screen,
+] + errors + [
+    obj('DragIcon', [rt([0, 0], [0, 0], [110, 110]), image((0, 0, 0, 0), '', False)]),
+]
+dump('hud_gameplay.json', {'objects': hud})
+
+# ---------------------------------------------------------------- managers
+gameplay = {'name': 'Gameplay', 'components': [
+    {'type': 'Inventory', 'inventoryObject': 'InventoryScreen', 'equipPanel': 'EquipmentPanel',
+     'distance': 2, 'slots': HAND + LIST + PACK, 'equipSlots': [e[0] for e in EQUIP], 'fastbarSlots': HAND,
+     'equipInventSlots': HAND[:2], 'handSlots': 'Hotbar', 'but_openSlot': ['UnlockSlotButton'],
+     'openSlots': HAND[2:], 'closePanel': [h + 'Key' for h in HAND[2:]], 'alwaysOpenSlots': LIST,
+     'backPackSlots': PACK, 'closeBackPack': ['BackpackCover%d' % i for i in range(8)],
+     'armorLabel': 'ArmourValue'},
+    {'type': 'ErrorSystem', 'errors': ['FullHandsPanel', 'UnusedErrorPanel', 'NoCoinsPanel', 'NoSyringesPanel',
+                                       'MessagePanel'], 'customTextError': 'MessageText'},
+    {'type': 'HotbarSlots', 'slot': HAND, 'unstaticItems': ['AxeModel', 'PickModel', 'LanternModel'],
+     'focusFrame': [h + 'Focus' for h in HAND], 'inventory': 'InventoryScreen'},
+    {'type': 'DragInventory', 'inv': 'Gameplay', 'inventory': 'InventoryScreen', 'followMouseImage': 'DragIcon',
+     'delete_but': 'DeleteButton', 'use_but': 'UseButton', 'popup_notHaveFreeSlots': 'NoFreeSlotPopup',
+     'scroll': 'ListView'},
+    {'type': 'SaveSystem', 'handSlots': HAND, 'prefabItems': [template_id(i) for i in range(len(ITEMS))],
+     'playerTransform': 'Player', 'bagSlots': LIST, 'backpackSlots': PACK,
+     'equipmentSlots': [e[0] for e in EQUIP],
+     # The ground's extent, from the bottom of the pond to well above the hills.
+     'worldMin': [-60, -8, -60], 'worldMax': [60, 60, 60]},
+    {'type': 'GameController', 'inv': 'Gameplay', 'buttonTap': 'TakeRing', 'buttonFight': 'FightRing',
+     'buttonAim': 'CrosshairHighlight', 'hp_bar': 'TargetHealth', 'hp_bar_line': 'TargetHealthFill',
+     'icon_attack': 'IconAttack', 'icon_take': 'IconTake', 'but_take': 'TakeButton', 'actionRoll': 'DoorRing'},
+]}
+dump('gameplay.json', {'objects': [gameplay]})
