@@ -11,6 +11,7 @@
 #include "core/SaveSystem.h"
 #include "core/ToolsController.h"
 #include "core/TutorialController.h"
+#include "core/WorldLabel.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/actions.h"
 #include "inventory/DragInventory.h"
@@ -65,6 +66,7 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<GameController>("GameController");
     registry.add<ToolsController>("ToolsController");
     registry.add<DoorSystem>("DoorSystem");
+    registry.add<WorldLabel>("WorldLabel");
     registry.add<ResourcesItem>("ResourcesItem");
     registry.add<ResourcesController>("ResourcesController");
     registry.add<GrassPoint>("GrassPoint");
