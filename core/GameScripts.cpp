@@ -100,6 +100,7 @@ void registerGameActions(engine::ActionRegistry& actions) {
     actions.add("TutorialController.button_changeTutorial",
                 &TutorialController::button_changeTutorial);
     actions.add("TutorialController.ShowADS", &TutorialController::ShowADS);
+    actions.add("TutorialController.CloseLastStep", &TutorialController::CloseLastStep);
     actions.add("AdminConvas.ActiveConvas", &AdminConvas::ActiveConvas);
     actions.add("CommunityButton.discordButton", &CommunityButton::discordButton);
     actions.add("CommunityButton.discordButton2", &CommunityButton::discordButton2);

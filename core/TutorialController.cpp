@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "services/AnalyticsFunc.h"
 
@@ -25,7 +26,8 @@ TutorialStepProperty& TutorialStepProperty::operator=(int value) {
 
 TutorialController::TutorialController(const TutorialController& other)
     : Script<TutorialController>(other), tutorialSteps(other.tutorialSteps),
-      all_UIobj(other.all_UIobj), black(other.black), dontUse(other.dontUse) {}
+      all_UIobj(other.all_UIobj), black(other.black), dontUse(other.dontUse),
+      closeLastAfter(other.closeLastAfter) {}
 
 void TutorialController::afterAwake() {
     // Not taken by a copy that its own creation removes (the engine skips those).
@@ -37,6 +39,7 @@ void TutorialController::fields(engine::FieldVisitor& v) {
     v.field("all_UIobj", all_UIobj);
     v.field("black", black);
     v.field("dontUse", dontUse);
+    v.field("closeLastAfter", closeLastAfter);
 }
 
 void TutorialController::start() {
@@ -60,6 +63,38 @@ void TutorialController::start() {
     }
     for (int i = 0; i <= reached; ++i) {
         ChangeStep(i);
+    }
+    if (reached == lastStep() && m_lastClosed != 0) {
+        CloseLastStep();
+    }
+}
+
+void TutorialController::update() {
+    if (tutorial != 0 || m_lastClosed != 0 || tutorialSteps.empty() || tutorialID != lastStep()) {
+        return;
+    }
+    // Real seconds: the banner must go also while the world is held still.
+    m_lastShownFor += engine::time().unscaledDeltaTime;
+    if (m_lastShownFor >= closeLastAfter) {
+        CloseLastStep();
+    }
+}
+
+void TutorialController::CloseLastStep() {
+    if (TotorialStep* step = stepAt(lastStep())) {
+        for (auto& o : step->activeObj) {
+            if (o) {
+                o->setActive(false);
+            }
+        }
+        for (auto& o : step->transfer) {
+            if (o) {
+                o->setParent(dontUse.get());
+            }
+        }
+    }
+    if (m_lastClosed == 0) {
+        m_lastClosed = 1;
     }
 }
 

@@ -34,20 +34,30 @@ public:
         black; // highlight layer for the current step's transfer objects
     engine::Ref<engine::GameObject> dontUse; // where transfer objects go when their step ends
     static engine::Ref<TutorialController> instance;
+    // The last step's banner closes by itself after this long (seconds), or
+    // with a tap, and stays closed across restarts ("TutorialLastClosed").
+    float closeLastAfter = 6.f;
 
     TutorialStepProperty tutorialID{*this};
     engine::StoredInt tutorial{"InitialToturial", 0}; // 0: on; anything else: off
 
     void afterAwake() override;
     void start() override;
+    void update() override;
     void fields(engine::FieldVisitor& v) override;
 
     void button_next();
     void button_changeTutorial(int id);
     void ShowADS();
+    // Hides the last step's banner for good.
+    void CloseLastStep();
 
 private:
     friend class TutorialStepProperty;
     void ChangeStep(int value);
     TotorialStep* stepAt(int index);
+    int lastStep() const { return static_cast<int>(tutorialSteps.size()) - 1; }
+
+    engine::StoredInt m_lastClosed{"TutorialLastClosed", 0};
+    float m_lastShownFor = 0.f; // seconds the last banner has been up this run
 };

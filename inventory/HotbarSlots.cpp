@@ -86,9 +86,27 @@ void HotbarSlots::update() {
     const std::array<engine::Key, 8> keys{key, key2, key3, key4, key5, key6, key7, key8};
     for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
         if (engine::input().keyPressed(keys[static_cast<std::size_t>(i)])) {
-            number = i;
-            Equip();
+            chooseSlot(i);
         }
+    }
+}
+
+void HotbarSlots::chooseSlot(int num) {
+    // What is taken up is seen before Equip eats it or moves on.
+    const engine::GameObject* cell = num >= 0 && num < static_cast<int>(slot.size())
+                                         ? slot[static_cast<std::size_t>(num)].get()
+                                         : nullptr;
+    const Item* chosen = cell ? Slot::ItemIn(*cell) : nullptr;
+    const bool axe = chosen && chosen->equipmentType == "Axe";
+    number = num;
+    Equip();
+    // The step that teaches holding the axe ends when an axe is held, from
+    // whichever hand slot and by button or key: a berry in the first slot
+    // must not end it with no axe in hand.
+    if (axe && inventory::AdvanceTutorial(7, 8)) {
+        engine::log("Работает вроде");
+    } else if (num == 1) {
+        inventory::AdvanceTutorial(14, 15);
     }
 }
 
@@ -131,13 +149,7 @@ void HotbarSlots::button_slot(int num) {
     if (inventory && inventory->activeInHierarchy()) {
         return;
     }
-    number = num;
-    Equip();
-    if (num == 0 && inventory::AdvanceTutorial(7, 8)) {
-        engine::log("Работает вроде");
-    } else if (num == 1) {
-        inventory::AdvanceTutorial(14, 15);
-    }
+    chooseSlot(num);
 }
 
 void HotbarSlots::hideHeldModels() {

@@ -46,6 +46,8 @@ public:
     bool InHand(const Item* item) const;
 
 private:
+    // A hotbar number chosen by its button or key: Equip and the tutorial.
+    void chooseSlot(int num);
     void flushDelayedSave();
     void hideHeldModels();
     void holdModel(int equipmentIndex);

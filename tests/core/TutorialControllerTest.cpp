@@ -131,6 +131,31 @@ TEST_F(TutorialTest, NegativeStoredStepReplaysNothing) {
     EXPECT_EQ(store.getInt("TutorialID"), -3);
 }
 
+TEST_F(TutorialTest, TheLastBannerClosesByItselfOrWithATapAndNeverReturns) {
+    for (const bool tap : {false, true}) {
+        SCOPED_TRACE(tap ? "tapped" : "timed");
+        store.deleteKey("TutorialLastClosed");
+        start(kSteps - 1);
+        ASSERT_TRUE(panels[kSteps - 1]->activeSelf());
+        if (tap) {
+            tc->CloseLastStep();
+        } else {
+            tc->closeLastAfter = 2.f;
+            step(100, 0.01f); // one second
+            EXPECT_TRUE(panels[kSteps - 1]->activeSelf()) << "not yet";
+            rt.time.timeScale = 0.f; // a held world does not hold the banner
+            step(110, 0.01f);
+            rt.time.timeScale = 1.f;
+        }
+        EXPECT_FALSE(panels[kSteps - 1]->activeSelf());
+        EXPECT_EQ(store.getInt("TutorialID"), kSteps - 1) << "the step stays where it is";
+        scene.loadNow(1);
+        step();
+        EXPECT_FALSE(panels[kSteps - 1]->activeSelf()) << "not back after a restart";
+        EXPECT_TRUE(controls[kSteps - 1]->activeSelf()) << "the step's controls stay";
+    }
+}
+
 TEST_F(TutorialTest, StoredStepPastTheLastIsHeldAtTheLastStep) {
     for (const int stored : {kSteps, 1000000, 43000000, std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(stored);

@@ -136,27 +136,44 @@ TEST_F(HotbarSlotsTest, PauseAndQuitFlushAPendingDelayedSave) {
     }
 }
 
-TEST_F(HotbarSlotsTest, ButtonsMoveTheTutorialOnlyFromTheirSteps) {
+TEST_F(HotbarSlotsTest, TakingUpTheAxeOrTheSecondSlotMovesTheTutorialByButtonOrKey) {
+    // The axe lies in the second hand slot, a berry in the first.
     struct Case {
         int step;
-        int button;
+        int slot;
+        bool byKey;
         bool screenShown;
         int after;
     };
     const Case cases[] = {
-        {7, 0, false, 8}, {7, 1, false, 7}, {14, 1, false, 15}, {14, 0, false, 14},
-        {8, 0, false, 8}, {7, 0, true, 7},  {14, 1, true, 14},
+        {7, 1, false, false, 8},   {7, 1, true, false, 8},    {7, 0, false, false, 7},
+        {7, 0, true, false, 7},    {14, 1, false, false, 15}, {14, 1, true, false, 15},
+        {14, 0, false, false, 14}, {8, 1, false, false, 8},   {7, 1, false, true, 7},
+        {14, 1, false, true, 14},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << c.step << ", button " << c.button
+        SCOPED_TRACE(testing::Message() << "step " << c.step << ", slot " << c.slot
+                                        << (c.byKey ? " by key" : " by button")
                                         << (c.screenShown ? ", screen shown" : ""));
+        for (Slot* s : {hand[0], hand[1]}) {
+            if (Item* i = Slot::ItemIn(s->gameObject())) {
+                scene.destroy(&i->gameObject());
+            }
+        }
+        step();
+        put(hand[0], kBerry, 3);
+        put(hand[1], kAxe);
         log.clear();
         store.setInt("TutorialID", c.step);
         screen->setActive(c.screenShown);
         hotbar->number = 4;
-        hotbar->button_slot(c.button);
+        if (c.byKey) {
+            press(c.slot == 0 ? engine::Key::Digit1 : engine::Key::Digit2);
+        } else {
+            hotbar->button_slot(c.slot);
+        }
         EXPECT_EQ(store.getInt("TutorialID"), c.after);
-        EXPECT_EQ(hotbar->number, c.screenShown ? 4 : c.button);
+        EXPECT_EQ(hotbar->number, c.screenShown && !c.byKey ? 4 : c.slot);
         EXPECT_EQ(log.contains("Работает вроде"), c.step == 7 && c.after == 8);
     }
 }
