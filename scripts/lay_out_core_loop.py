@@ -21,37 +21,37 @@ def dump(name, doc):
 # ---------------------------------------------------------------- items
 # id, template name, kind fields
 ITEMS = [
-    dict(name='Fibre', sprite='item_fibre', type='', slot='slot_resource', stack=64, price=1,
+    dict(name='Fibre', sprite='item_fibre', type='', slot='slot_resource', stack=64, price=2,
          mesh=('blade', [0.06, 0.5, 0.06], [0.78, 0.72, 0.45, 1]),
          desc='Tough strands from a grass blade. Woven into rope and cloth.'),
-    dict(name='Leaf', sprite='item_leaf', type='', slot='slot_resource', stack=64, price=1,
+    dict(name='Leaf', sprite='item_leaf', type='', slot='slot_resource', stack=64, price=2,
          mesh=('plane', [0.45, 1, 0.3], [0.25, 0.55, 0.18, 1]),
          desc='A fresh clover leaf. Light and easy to fold.'),
-    dict(name='Twig', sprite='item_twig', type='', slot='slot_resource', stack=32, price=2,
+    dict(name='Twig', sprite='item_twig', type='', slot='slot_resource', stack=32, price=3,
          mesh=('cylinder', [0.07, 0.5, 0.07], [0.42, 0.27, 0.14, 1]),
          desc='A dry twig, good for handles and frames.'),
-    dict(name='Pebble chip', sprite='item_pebble', type='', slot='slot_resource', stack=32, price=2,
+    dict(name='Pebble chip', sprite='item_pebble', type='', slot='slot_resource', stack=32, price=3,
          mesh=('sphere', [0.18, 0.12, 0.16], [0.55, 0.55, 0.52, 1]),
          desc='A sharp flake of stone. The edge of every good tool.'),
-    dict(name='Seed', sprite='item_seed', type='', slot='slot_resource', stack=64, price=3,
+    dict(name='Seed', sprite='item_seed', type='', slot='slot_resource', stack=64, price=4,
          mesh=('sphere', [0.12, 0.16, 0.12], [0.78, 0.61, 0.32, 1]),
          desc='A grass seed. The colony stores them for winter.'),
-    dict(name='Sap', sprite='item_sap', type='', slot='slot_resource', stack=32, price=4,
+    dict(name='Sap', sprite='item_sap', type='', slot='slot_resource', stack=32, price=5,
          mesh=('sphere', [0.14, 0.14, 0.14], [0.85, 0.54, 0.11, 1]),
          desc='Sticky sap from bark. Glues parts together.'),
-    dict(name='Berry', sprite='item_berry', type='Food', slot='slot_food', stack=16, price=3,
+    dict(name='Berry', sprite='item_berry', type='Food', slot='slot_food', stack=16, price=4,
          add_hp=5, add_food=25, add_water=5,
          mesh=('sphere', [0.2, 0.2, 0.2], [0.7, 0.12, 0.17, 1]),
          desc='A ripe berry. Fills the stomach and a little of the thirst.'),
-    dict(name='Mushroom', sprite='item_mushroom', type='Food', slot='slot_food', stack=16, price=4,
+    dict(name='Mushroom', sprite='item_mushroom', type='Food', slot='slot_food', stack=16, price=5,
          add_hp=10, add_food=35,
          mesh=('cone', [0.24, 0.16, 0.24], [0.66, 0.27, 0.16, 1]),
          desc='A small field mushroom. Filling and good for the wounds.'),
-    dict(name='Dew drop', sprite='item_dew', type='Food', slot='slot_food', stack=16, price=2,
+    dict(name='Dew drop', sprite='item_dew', type='Food', slot='slot_food', stack=16, price=3,
          add_water=30,
          mesh=('sphere', [0.16, 0.16, 0.16], [0.45, 0.75, 0.95, 0.8]),
          desc='Clear morning dew. Drink it before it dries.'),
-    dict(name='Honeydew', sprite='item_honeydew', type='Food', slot='slot_food', stack=16, price=6,
+    dict(name='Honeydew', sprite='item_honeydew', type='Food', slot='slot_food', stack=16, price=7,
          add_hp=15, add_food=10, add_water=20,
          mesh=('sphere', [0.16, 0.14, 0.16], [0.79, 0.85, 0.29, 0.9]),
          desc='Sweet honeydew milked from aphids. Heals, feeds and quenches.'),
@@ -120,14 +120,25 @@ ID = {ITEMS[i]['name']: template_id(i) for i in range(len(ITEMS))}
 
 # ---------------------------------------------------------------- world
 NODE_KINDS = {
-    # name: hp, drops, collider size, mesh, mesh size, colour
+    # name: hp, drops, collider size, mesh, mesh size, colour. What can be
+    # felled must read as such against the meadow's own grass, pebbles and
+    # twigs: ripe straw-yellow blades with seed heads, a sandstone pebble with
+    # a pale flaked top, a twig with pale broken ends (see NODE_MARKS).
     'Grass blade': (30, ['Fibre', 'Fibre', 'Seed'], [0.5, 3.2, 0.3], 'blade', [0.5, 3.2, 0.2],
-                    [0.36, 0.62, 0.2, 1]),
+                    [0.82, 0.72, 0.3, 1]),
     'Clover': (20, ['Leaf', 'Leaf'], [1.4, 0.9, 1.4], 'sphere', [1.4, 0.7, 1.4], [0.22, 0.5, 0.17, 1]),
-    'Dry twig': (40, ['Twig', 'Twig'], [2.6, 0.4, 0.4], 'box', [2.6, 0.35, 0.35], [0.45, 0.3, 0.16, 1]),
+    'Dry twig': (40, ['Twig', 'Twig'], [2.6, 0.4, 0.4], 'box', [2.6, 0.35, 0.35], [0.52, 0.34, 0.17, 1]),
     'Pebble': (60, ['Pebble chip', 'Pebble chip'], [1.3, 1.0, 1.2], 'sphere', [1.3, 1.0, 1.2],
-               [0.58, 0.57, 0.54, 1]),
+               [0.74, 0.63, 0.48, 1]),
     'Sap bead': (25, ['Sap'], [0.5, 0.5, 0.3], 'sphere', [0.5, 0.5, 0.3], [0.86, 0.55, 0.12, 1]),
+}
+# Marks on the fellable kinds: name, mesh, local position, size, colour.
+NODE_MARKS = {
+    'Grass blade': [('SeedHead', 'sphere', [0, 3.15, 0], [0.34, 0.7, 0.3], [0.68, 0.5, 0.22, 1]),
+                    ('SeedTip', 'cone', [0, 3.55, 0], [0.16, 0.3, 0.16], [0.62, 0.45, 0.2, 1])],
+    'Dry twig': [('BrokenEndEast', 'cylinder', [1.3, 0.17, 0], [0.3, 0.08, 0.3], [0.93, 0.85, 0.66, 1]),
+                 ('BrokenEndWest', 'cylinder', [-1.3, 0.17, 0], [0.3, 0.08, 0.3], [0.93, 0.85, 0.66, 1])],
+    'Pebble': [('Flakes', 'sphere', [0.1, 0.92, 0.05], [0.55, 0.16, 0.45], [0.95, 0.9, 0.8, 1])],
 }
 NODES = [
     ('Grass blade', [1.5, 0.1, 10]), ('Grass blade', [-1.5, 0.1, 11]), ('Grass blade', [3, 0.1, 12.5]),
@@ -162,7 +173,10 @@ def node(kind, pos, n):
         {'type': 'ResourcesItem', 'hp': hp, 'hp_max': hp, 'resources': [ID[d] for d in drops]},
         {'type': 'BoxCollider', 'center': [0, col[1] / 2, 0], 'size': col},
         {'type': 'MeshRenderer', 'mesh': mesh, 'size': msize, 'center': [0, msize[1] / 2, 0],
-         'color': colour}]}
+         'color': colour}],
+        'children': [{'name': node_name(n) + ' ' + m[0], 'position': m[2], 'components': [
+            {'type': 'MeshRenderer', 'mesh': m[1], 'size': m[3], 'color': m[4]}]}
+            for m in NODE_MARKS.get(kind, [])]}
 
 
 LOOSE = [
