@@ -90,8 +90,10 @@ void Inventory::update() {
         inventoryObject->setActive(!inventoryObject->activeSelf());
     }
     if (in.keyPressed(engine::Key::E)) {
+        // The key reaches as far as the take control: the aim offers taking
+        // that far, and a shorter key would refuse what the screen offers.
         engine::RaycastHit hit;
-        if (inventory::CastScreenCentre(distance, hit)) {
+        if (inventory::CastScreenCentre(kTakeReach, hit)) {
             if (Item* item = hit.gameObject()->getComponent<Item>()) {
                 AddItem(item, nullptr);
             }

@@ -1,13 +1,20 @@
 #include "inventory/Slot.h"
 
 #include "engine/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/text/text.h"
 #include "inventory/Item.h"
 
+#include <algorithm>
+
 namespace {
+
+// How far below the point ahead a thrown item may fall; past that (over
+// nothing at all) it stays where it was let go.
+constexpr float kDropFallLimit = 100.f;
 
 engine::GameObject* childAt(engine::GameObject* o, int index) {
     return o && index < o->childCount() ? o->child(index) : nullptr;
@@ -133,11 +140,25 @@ void Slot::DropItem() {
     }
     engine::GameObject& object = item->gameObject();
     object.setParent(nullptr);
-    object.setActive(true);
     if (const engine::Camera* camera = engine::scene().findComponent<engine::Camera>()) {
         const engine::Transform& eye = camera->transform();
-        object.transform().setPosition(eye.position() + eye.forward());
+        const glm::vec3 ahead = eye.position() + eye.forward();
+        glm::vec3 at = ahead;
+        // It falls onto whatever solid lies below the point ahead. The ray
+        // starts no lower than the eye, so that a look down into the ground
+        // still finds the ground; it is cast while the item is still hidden,
+        // so it cannot land on itself.
+        if (const engine::PhysicsWorld* world = engine::PhysicsWorld::current()) {
+            const glm::vec3 from(ahead.x, std::max(ahead.y, eye.position().y), ahead.z);
+            engine::RaycastHit hit;
+            if (world->raycast(from, glm::vec3(0.f, -1.f, 0.f), kDropFallLimit, hit,
+                               engine::kDefaultRaycastLayers, engine::TriggerQuery::Ignore)) {
+                at = hit.point;
+            }
+        }
+        object.transform().setPosition(at);
     }
+    object.setActive(true);
     // The slot must not go on naming an item that now lies in the world.
     CheckForItem();
 }

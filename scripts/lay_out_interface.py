@@ -210,7 +210,7 @@ dump('hud_gameplay.json', {'objects': hud})
 # ---------------------------------------------------------------- managers
 gameplay = {'name': 'Gameplay', 'components': [
     {'type': 'Inventory', 'inventoryObject': 'InventoryScreen', 'equipPanel': 'EquipmentPanel',
-     'distance': 2, 'slots': HAND + LIST + PACK, 'equipSlots': [e[0] for e in EQUIP], 'fastbarSlots': HAND,
+     'slots': HAND + LIST + PACK, 'equipSlots': [e[0] for e in EQUIP], 'fastbarSlots': HAND,
      'equipInventSlots': HAND[:2], 'handSlots': 'Hotbar', 'but_openSlot': ['UnlockSlotButton'],
      'openSlots': HAND[2:], 'closePanel': [h + 'Key' for h in HAND[2:]], 'alwaysOpenSlots': LIST,
      'backPackSlots': PACK, 'closeBackPack': ['BackpackCover%d' % i for i in range(8)],

@@ -1,5 +1,7 @@
 #include "InventoryFixture.h"
 
+#include "core/Records.h"
+
 namespace {
 
 class DragInventoryTest : public InventoryFixture {
@@ -325,6 +327,26 @@ TEST_F(DragInventoryTest, TheDropKeyThrowsTheItemUnderThePointerIntoTheWorld) {
     EXPECT_TRUE(vest->gameObject().activeSelf());
     EXPECT_EQ(player->armor_body, 0) << "thrown-away armour stops counting at once";
     EXPECT_EQ(drag->selectSlot.get(), &equip["body"]->gameObject());
+}
+
+// The world save keeps the thrown item where it came to rest, on the ground,
+// not where it was let go.
+TEST_F(DragInventoryTest, AThrownItemIsKeptWhereItLandedOnTheGround) {
+    GameObject* ground = scene.createObject("Ground");
+    ground->transform().localPosition = {0.f, -1.5f, 0.f}; // top face at y -1
+    ground->addComponent<engine::BoxCollider>()->size = {40.f, 1.f, 40.f};
+    physicsWorld.syncTransforms();
+    Item* wood = put(hand[0], kWood, 3);
+    scripted.next(engine::InputEvent::mouseMove(centre(hand[0])));
+    press(engine::Key::Q);
+    const glm::vec3 at = wood->transform().position();
+    EXPECT_NEAR(at.y, -1.f, 1e-3f) << "on the ground below the point ahead of the eye";
+    EXPECT_NEAR(at.z, 1.f, 1e-3f);
+    const auto record = records::parseFloats(store.getText("map0_loose_0"), '/', 6);
+    ASSERT_TRUE(record) << store.getText("map0_loose_0");
+    EXPECT_NEAR((*record)[3], at.x, 1e-4f);
+    EXPECT_NEAR((*record)[4], at.y, 1e-4f);
+    EXPECT_NEAR((*record)[5], at.z, 1e-4f);
 }
 
 // Every kind keeps its units through any sequence of drops.

@@ -263,13 +263,16 @@ protected:
     }
 };
 
-TEST_F(TakeTest, TheTakeActionReachesSixUnitsAndTheKeyItsDistance) {
+// The key and the on-screen take control reach alike, whatever the scene
+// gives as the key's distance: the aim offers taking out to six units.
+TEST_F(TakeTest, TheTakeActionAndThePickUpKeyBothReachSixUnits) {
+    inv->distance = 2.f;
     struct Case {
         float nearFace;
         bool byTake, byKey;
     };
     const Case cases[] = {
-        {1.9f, true, true}, {2.1f, true, false}, {5.9f, true, false}, {6.1f, false, false}};
+        {1.9f, true, true}, {2.1f, true, true}, {5.9f, true, true}, {6.1f, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "item at " << c.nearFace);
         for (bool byKey : {false, true}) {

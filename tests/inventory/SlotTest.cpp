@@ -146,22 +146,57 @@ TEST_F(SlotTest, ALooseItemThatIsEmptyOrWornOutEndsOnItsFirstFrame) {
     }
 }
 
-TEST_F(SlotTest, ADroppedItemLandsOneUnitBeforeTheCamera) {
+// A thrown item falls onto the solid ground below the point one unit ahead
+// of the eye, whichever way the eye looks; water and other triggers do not
+// hold it up, and over nothing it stays where it was let go.
+TEST_F(SlotTest, ADroppedItemFallsToTheGroundBelowThePointAheadOfTheCamera) {
+    GameObject* ground = scene.createObject("Ground");
+    ground->transform().localPosition = {0.f, -0.5f, 0.f}; // top face at y 0
+    ground->addComponent<engine::BoxCollider>()->size = {40.f, 1.f, 40.f};
+    GameObject* water = scene.createObject("Water");
+    water->transform().localPosition = {0.f, 0.5f, 0.f};
+    auto* surface = water->addComponent<engine::BoxCollider>();
+    surface->size = {40.f, 0.2f, 40.f};
+    surface->isTrigger = true;
     GameObject* eye = scene.find("Camera");
-    eye->transform().localPosition = {1.f, 2.f, 3.f};
-    eye->transform().setLocalEulerAngles({0.f, 90.f, 0.f}); // facing +X
-    Item* i = put(listSlots[0], kStone, 4);
-    listSlots[0]->DropItem();
-    EXPECT_EQ(i->gameObject().parent(), nullptr);
-    EXPECT_TRUE(i->gameObject().activeSelf());
-    const glm::vec3 at = i->gameObject().transform().position();
-    EXPECT_NEAR(at.x, 2.f, 1e-5f);
-    EXPECT_NEAR(at.y, 2.f, 1e-5f);
-    EXPECT_NEAR(at.z, 3.f, 1e-5f);
-    EXPECT_FALSE(listSlots[0]->slotsItem) << "the slot no longer names it";
-    EXPECT_EQ(inv->GetItemAmount(kStone.id), 0);
-    listSlots[0]->DropItem(); // empty: nothing happens
-    EXPECT_EQ(i->amountInStack, 4);
+    struct Case {
+        const char* what;
+        glm::vec3 eye;
+        glm::vec3 euler;
+        bool groundThere;
+        glm::vec3 landsAt;
+    };
+    const Case cases[] = {
+        {"looking level, facing +X", {1.f, 2.f, 3.f}, {0.f, 90.f, 0.f}, true, {2.f, 0.f, 3.f}},
+        {"looking up", {0.f, 2.f, 0.f}, {-90.f, 0.f, 0.f}, true, {0.f, 0.f, 0.f}},
+        // One unit ahead is under the ground: the ground above it still holds it.
+        {"looking down into the ground",
+         {0.f, 0.5f, 0.f},
+         {60.f, 0.f, 0.f},
+         true,
+         {0.f, 0.f, 0.5f}},
+        {"over nothing", {100.f, 2.f, 0.f}, {0.f, 90.f, 0.f}, false, {101.f, 2.f, 0.f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eye->transform().localPosition = c.eye;
+        eye->transform().setLocalEulerAngles(c.euler);
+        physicsWorld.syncTransforms();
+        Item* i = put(listSlots[0], kStone, 4);
+        listSlots[0]->DropItem();
+        EXPECT_EQ(i->gameObject().parent(), nullptr);
+        EXPECT_TRUE(i->gameObject().activeSelf());
+        const glm::vec3 at = i->gameObject().transform().position();
+        EXPECT_NEAR(at.x, c.landsAt.x, 1e-3f);
+        EXPECT_NEAR(at.y, c.landsAt.y, 1e-3f);
+        EXPECT_NEAR(at.z, c.landsAt.z, 1e-3f);
+        EXPECT_FALSE(listSlots[0]->slotsItem) << "the slot no longer names it";
+        EXPECT_EQ(inv->GetItemAmount(kStone.id), 0);
+        listSlots[0]->DropItem(); // empty: nothing happens
+        EXPECT_EQ(i->amountInStack, 4);
+        scene.destroy(&i->gameObject());
+        step();
+    }
 }
 
 } // namespace
