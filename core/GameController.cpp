@@ -31,6 +31,15 @@ Inventory* GameController::inventory() const {
 }
 
 void GameController::update() {
+    aim();
+    // The action button's key, for a player on a keyboard: with the mouse
+    // turning the view there is no pointer to press the button with.
+    if (engine::input().keyPressed(kActionKey)) {
+        button_fight();
+    }
+}
+
+void GameController::aim() {
     // The icons show what the button meant last frame.
     setShown(icon_attack, !take);
     setShown(icon_take, take);

@@ -4,6 +4,7 @@
 // items, recycling points, doors), a swing with the target's health bar
 // (resource nodes), or nothing. The one action button takes or swings; a
 // door needs the take action and then a second of aim (the door roll).
+#include "engine/input/key.h"
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
 #include "engine/ui/image.h"
@@ -14,6 +15,7 @@ class GameController : public engine::Script<GameController> {
 public:
     static constexpr float kAimReach = 6.f;     // units
     static constexpr float kDoorRollTime = 1.f; // seconds of aim after the take action
+    static constexpr engine::Key kActionKey = engine::Key::F; // presses the action button
 
     // Scene values and state, in declaration order.
     engine::Ref<Inventory> inv;                  // its Action is the door-roll request
@@ -36,6 +38,7 @@ public:
 
 private:
     Inventory* inventory() const;
+    void aim();
     void aimAtNothing();
     void doorRoll(engine::GameObject& door);
 };

@@ -197,6 +197,26 @@ TEST_F(AimTest, ActionButtonTakesWhileTakingIsOfferedInsteadOfSwinging) {
     EXPECT_EQ(node->hp, 30.f) << "no swing";
 }
 
+TEST_F(AimTest, TheActionKeyDoesWhatTheActionButtonDoes) {
+    auto pressF = [&] {
+        scripted.next(engine::InputEvent::keyDown(engine::Key::F));
+        step(1, kDt);
+        scripted.next(engine::InputEvent::keyUp(engine::Key::F));
+    };
+    aimAt("Resources", 3.f);
+    pressF();
+    step(4, kDt);
+    EXPECT_EQ(node->hp, 20.f) << "a swing";
+    aimAt("Loot", 3.f);
+    engine::GameObject* loose = scene.instantiate(*catalogue[2]);
+    loose->setTag("Loot");
+    loose->transform().localPosition = {0.f, 0.f, 2.f};
+    physicsWorld.syncTransforms();
+    step(1, kDt);
+    pressF();
+    EXPECT_EQ(loose->parent(), cells[1]) << "a take";
+}
+
 TEST_F(AimTest, AHiddenToolDoesNotKeepASwingForLater) {
     axeModel->setActive(false); // an empty hand slot chosen after the axe
     aimAt("Resources", 3.f);
