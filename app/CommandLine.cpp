@@ -29,6 +29,7 @@ std::string usageText() {
            "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
            "  --screenshot FILE write a PNG of the last frame to FILE\n"
            "  --bench-frames N  run N frames without vsync and print frame timings\n"
+           "  --dev             the development run: shows the admin panel's button\n"
            "  --verbose         print the debug log\n"
            "  --help            this text\n";
 }
@@ -51,6 +52,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             o.help = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--dev") {
+            o.dev = true;
         } else if (arg == "--frames") {
             long long n = 0;
             if (!value(v) || !parseNumber(v, n) || n < 0) {

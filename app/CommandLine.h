@@ -16,6 +16,8 @@ struct Options {
     std::optional<std::string> record; // where to write this session's input
     bool verbose = false;
     bool help = false;
+    // The development run: debugging tools show (the runtime setting "dev").
+    bool dev = false;
     // The window's options.
     std::optional<std::string> screenshot; // PNG of the last frame
     std::optional<long long> benchFrames;  // run this many frames and print timings

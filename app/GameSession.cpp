@@ -176,6 +176,9 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
         err << "formicary: bad settings: " << error << "\n";
         return nullptr;
     }
+    if (options.dev) {
+        rt.settings["dev"] = "true"; // over whatever settings.json says
+    }
     p.analytics =
         std::make_unique<engine::JsonLinesAnalytics>(*saveDir / "events.jsonl", rt.clock());
     rt.services.analytics = p.analytics.get();

@@ -105,7 +105,7 @@ TEST_F(RunnerTest, BadCommandLinesAndSaveFoldersFailClearly) {
     r = run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option :
-         {"--headless", "--frames", "--save-dir", "--culture", "--seed", "--fixed-dt"}) {
+         {"--headless", "--frames", "--save-dir", "--culture", "--seed", "--fixed-dt", "--dev"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }
@@ -214,6 +214,7 @@ TEST(CommandLine, ParsesOptionsAndRejectsBadValues) {
     const Case cases[] = {
         {{"--headless", "--frames", "600", "--seed", "42", "--fixed-dt", "0.02"}, true},
         {{"--culture", "de-DE", "--save-dir", "x"}, true},
+        {{"--dev", "--headless"}, true},
         {{"--frames"}, false},
         {{"--frames", "-1"}, false},
         {{"--frames", "12x"}, false},
@@ -237,6 +238,9 @@ TEST(CommandLine, ParsesOptionsAndRejectsBadValues) {
     EXPECT_EQ(*r.options->frames, 600);
     EXPECT_EQ(r.options->seed, 42u);
     EXPECT_DOUBLE_EQ(*r.options->fixedDt, 0.02);
+    EXPECT_FALSE(r.options->dev) << "the development run only when asked for";
+    const char* dev[] = {"formicary", "--dev"};
+    EXPECT_TRUE(parseCommandLine(2, dev).options->dev);
 }
 
 } // namespace

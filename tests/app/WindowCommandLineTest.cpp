@@ -23,7 +23,7 @@ TEST(WindowCommandLine, AcceptsTheWindowsOptionsAndRejectsWhatCannotWork) {
         {{"--bench-frames", "600"}, true},
         {{"--bench-frames", "0"}, false},
         {{"--bench-frames", "ten"}, false},
-        {{"--dev"}, false},                                  // no advertising service yet
+        {{"--dev"}, true},
         {{"--headless", "--screenshot", "shot.png"}, false}, // nothing is drawn headless
         {{"--headless", "--bench-frames", "10"}, false},
         {{"--headless", "--replay", "walk.replay", "--record", "again.replay"}, true},
@@ -43,7 +43,7 @@ TEST(WindowCommandLine, AcceptsTheWindowsOptionsAndRejectsWhatCannotWork) {
     EXPECT_EQ(r.options->record, "copy.replay");
     EXPECT_FALSE(r.options->headless);
 
-    for (const char* option : {"--screenshot", "--bench-frames", "--replay", "--record"}) {
+    for (const char* option : {"--screenshot", "--bench-frames", "--replay", "--record", "--dev"}) {
         EXPECT_NE(usageText().find(option), std::string::npos) << option;
     }
 }
