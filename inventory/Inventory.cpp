@@ -96,6 +96,10 @@ void Inventory::update() {
         if (inventory::CastScreenCentre(kTakeReach, hit)) {
             if (Item* item = hit.gameObject()->getComponent<Item>()) {
                 AddItem(item, nullptr);
+                // A take by key teaches taking as well as one by the button.
+                if (item->gameObject().parent()) {
+                    inventory::AdvanceTutorial(2, 3);
+                }
             }
         }
     }

@@ -322,11 +322,14 @@ TEST_F(TakeTest, TakingAnItemMovesTheTutorialFromStepTwoOnly) {
     struct Case {
         int from;
         bool handFull;
+        bool byKey;
         int to;
     };
-    const Case cases[] = {{2, false, 3}, {3, false, 3}, {1, false, 1}, {2, true, 2}};
+    const Case cases[] = {{2, false, false, 3}, {3, false, false, 3}, {1, false, false, 1},
+                          {2, true, false, 2},  {2, false, true, 3},  {2, true, true, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << c.from << (c.handFull ? ", hand full" : ""));
+        SCOPED_TRACE(testing::Message() << "step " << c.from << (c.handFull ? ", hand full" : "")
+                                        << (c.byKey ? ", by key" : ""));
         for (Slot* s : hand) {
             if (Item* i = Slot::ItemIn(s->gameObject())) {
                 scene.destroy(&i->gameObject());
@@ -338,7 +341,11 @@ TEST_F(TakeTest, TakingAnItemMovesTheTutorialFromStepTwoOnly) {
         }
         store.setInt("TutorialID", c.from);
         Item* i = lying(3.f);
-        inv->button_take();
+        if (c.byKey) {
+            press(engine::Key::E);
+        } else {
+            inv->button_take();
+        }
         EXPECT_EQ(store.getInt("TutorialID"), c.to);
         EXPECT_EQ(storedHand(), heldHand());
         scene.destroy(&i->gameObject());
