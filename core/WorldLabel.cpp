@@ -16,7 +16,11 @@ void WorldLabel::lateUpdate() {
     if (!label) {
         return;
     }
-    const engine::Camera* camera = engine::scene().findComponent<engine::Camera>();
+    // Found once: a search of the scene every frame costs more than the label.
+    if (!m_camera) {
+        m_camera = engine::scene().findComponent<engine::Camera>();
+    }
+    const engine::Camera* camera = m_camera.get();
     engine::RectTransform* rect = label->getComponent<engine::RectTransform>();
     bool visible = false;
     if (camera && rect && target && target->activeInHierarchy()) {

@@ -6,6 +6,10 @@
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
 
+namespace engine {
+class Camera;
+}
+
 #include <glm/glm.hpp>
 
 class WorldLabel : public engine::Script<WorldLabel> {
@@ -20,4 +24,7 @@ public:
 
     void lateUpdate() override;
     void fields(engine::FieldVisitor& v) override;
+
+private:
+    engine::Ref<engine::Camera> m_camera;
 };
