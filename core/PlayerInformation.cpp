@@ -9,12 +9,46 @@
 #include "inventory/Inventory.h"
 #include "world/LootController.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 engine::Ref<PlayerInformation> PlayerInformation::instance;
 
 namespace {
+// A number setting as JSON writes it ("4", "0.5", "1e-05"); the fallback
+// when it is absent or not a finite number of 0 or more.
+float rateSetting(const char* key, float fallback) {
+    const std::string text = engine::runtime().setting(key);
+    float value = 0.f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value) || value < 0.f) {
+        if (!text.empty()) {
+            engine::logWarning(std::string("setting ") + key + " \"" + text +
+                               "\" is not a rate of 0 or more; using " +
+                               engine::text::formatFloat(fallback));
+        }
+        return fallback;
+    }
+    return value;
+}
+
+// Lowers a stored vital by the amount, no further than 0, and writes only a
+// value that changed.
+void lower(engine::StoredFloat& vital, float amount) {
+    const float now = vital;
+    if (amount <= 0.f || now <= 0.f) {
+        return;
+    }
+    const float next = std::max(now - amount, 0.f);
+    if (next != now) {
+        vital = next;
+    }
+}
+
 void setLabel(const engine::Ref<engine::Text>& label, std::string text) {
     if (label) {
         label->text = std::move(text);
@@ -50,6 +84,18 @@ void PlayerInformation::start() {
         engine::logWarning("id_level " + std::to_string(id_level) + " is negative; set to 0");
         id_level = 0;
     }
+    takeDrainSettings();
+    refreshBars();
+}
+
+void PlayerInformation::takeDrainSettings() {
+    if (engine::runtime().setting("vitals_drain") != "true") {
+        deltaFood = deltaWater = deltaHp = 0.f;
+        return;
+    }
+    deltaFood = rateSetting("food_drain_per_minute", 0.f) / 60.f;
+    deltaWater = rateSetting("water_drain_per_minute", 0.f) / 60.f;
+    deltaHp = rateSetting("empty_hp_loss_per_minute", 0.f) / 60.f;
 }
 
 void PlayerInformation::fields(engine::FieldVisitor& v) {
@@ -84,6 +130,8 @@ void PlayerInformation::fields(engine::FieldVisitor& v) {
 }
 
 void PlayerInformation::update() {
+    DrainVitals();
+    refreshBars();
     refreshDisplay();
     refreshWarnings();
     if (progress >= need_progress() && level_up_go && !level_up_go->activeSelf()) {
@@ -92,6 +140,29 @@ void PlayerInformation::update() {
     UpgrateLevel();
     UpdateX2Exp();
     armor = armor_head + armor_body + armour_pants;
+}
+
+void PlayerInformation::DrainVitals() {
+    // Scaled time: nothing drains while the world is held (time scale 0).
+    const float dt = engine::time().deltaTime;
+    if (dt <= 0.f) {
+        return;
+    }
+    lower(food, deltaFood * dt);
+    lower(water, deltaWater * dt);
+    if (deltaHp > 0.f && (food <= 0.f || water <= 0.f)) {
+        lower(hp, deltaHp * dt);
+    }
+}
+
+void PlayerInformation::refreshBars() {
+    const std::pair<engine::Image*, float> bars[] = {
+        {hp_bar.get(), hp}, {food_bar.get(), food}, {water_bar.get(), water}};
+    for (const auto& [bar, value] : bars) {
+        if (bar) {
+            bar->setFillAmount(std::isfinite(value) ? value / 100.f : 0.f);
+        }
+    }
 }
 
 void PlayerInformation::refreshDisplay() {

@@ -31,7 +31,8 @@ public:
     }
 
     // Scene values and state, in declaration order.
-    engine::Ref<engine::Image> hp_bar, food_bar, water_bar; // not driven by any script
+    // Filled by the value over 100, every frame.
+    engine::Ref<engine::Image> hp_bar, food_bar, water_bar;
     // The held tool model's controller; the hotbar sets it, the action button
     // fires "hit" on it.
     engine::Ref<engine::Animator> Equipment_Anim;
@@ -49,8 +50,10 @@ public:
     int need_xp = 100; // experience for one level
     engine::Ref<engine::GameObject> x2expVideo;
     engine::Ref<engine::Image> x2expFill;
-    float timer_x2 = 0.f;                                   // seconds left of the boost; not stored
-    float deltaFood = 0.f, deltaWater = 0.f, deltaHp = 0.f; // read by no script
+    float timer_x2 = 0.f; // seconds left of the boost; not stored
+    // Per second: food and water drain, and health goes while either is
+    // empty. Taken from the settings at start (0 when the drain is off).
+    float deltaFood = 0.f, deltaWater = 0.f, deltaHp = 0.f;
     engine::Ref<engine::GameObject> DiePanel;
     int armor_head = 0, armor_body = 0, armour_pants = 0;
     int armor = 0;                  // the total, per cent
@@ -62,6 +65,9 @@ public:
     void update() override;
     void fields(engine::FieldVisitor& v) override;
 
+    // The slow drain of food and water, and the loss of health while either
+    // is empty, over this frame's scaled time.
+    void DrainVitals();
     void UpgrateLevel();
     void UpdateX2Exp();
     void but_x2exp();
@@ -72,6 +78,8 @@ public:
     void ContinueLevel();
 
 private:
+    void takeDrainSettings();
+    void refreshBars();
     void refreshDisplay();
     void refreshWarnings();
 };

@@ -65,10 +65,17 @@ TEST_F(RunnerTest, HeadlessRunLeavesTheShellKeysAtTheirDefaults) {
     EXPECT_NE(r.out.find("600 frames"), std::string::npos) << r.out;
 
     auto rows = readStore(save / "save.db");
-    // The world's points store what lies where; the shell keeps three keys.
+    // The world's points store what lies where; the shell keeps three keys,
+    // and food and water have drained over the 9.6 s at the shipped rates
+    // (2 and 2.5 a minute, less a float's rounding over 600 small steps);
+    // health, with neither empty, was never written.
     EXPECT_GT(std::erase_if(rows, [](const auto& row) { return row.first.starts_with("map_"); }),
               0u);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.at("player_food").kind, "float/real");
+    EXPECT_NEAR(std::stod(rows.at("player_food").value), 100.0 - 2.0 * 9.6 / 60.0, 0.01);
+    EXPECT_NEAR(std::stod(rows.at("player_water").value), 100.0 - 2.5 * 9.6 / 60.0, 0.01);
+    EXPECT_FALSE(rows.count("player_hp"));
     EXPECT_EQ(rows.at("store_culture").kind, "text/text");
     EXPECT_EQ(rows.at("TutorialID").kind, "int/integer");
     EXPECT_EQ(rows.at("TutorialID").value, "0");
@@ -130,7 +137,9 @@ TEST_F(RunnerTest, DamagedSaveIsMovedAsideAndANewGameStarts) {
     EXPECT_EQ(aside, 1);
     auto rows = readStore(save / "save.db");
     std::erase_if(rows, [](const auto& row) { return row.first.starts_with("map_"); });
-    EXPECT_EQ(rows.size(), 3u); // the shell's two keys and the culture, beside the world's points
+    // The shell's two keys, the culture and the drained food and water,
+    // beside the world's points.
+    EXPECT_EQ(rows.size(), 5u);
 }
 
 TEST_F(RunnerTest, RecordedInputDrivesTheBodyThroughTheTestWorld) {

@@ -3,6 +3,12 @@
 #include "engine/text/text.h"
 #include "support/GameFixture.h"
 
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
 namespace {
 
 class PlayerInformationTest : public GameFixture {
@@ -36,6 +42,14 @@ protected:
         pi->DiePanel = panel("DiePanel");
         pi->x2expVideo = s.createObject("X2", hud);
         pi->x2expFill = s.createObject("X2Fill", hud)->addComponent<engine::Image>();
+        auto bar = [&](const char* name) {
+            auto* image = s.createObject(name, hud)->addComponent<engine::Image>();
+            image->fillMethod = engine::Image::Horizontal;
+            return image;
+        };
+        pi->hp_bar = bar("HpBar");
+        pi->food_bar = bar("FoodBar");
+        pi->water_bar = bar("WaterBar");
     }
 
     using GameObject = engine::GameObject;
@@ -57,6 +71,29 @@ TEST_F(PlayerInformationTest, FreshStoreShowsANewGame) {
     EXPECT_FALSE(pi->water_message->activeSelf());
     EXPECT_FALSE(pi->level_up_go->activeSelf());
     EXPECT_EQ(store.size(), 0u) << "the display only reads";
+}
+
+TEST_F(PlayerInformationTest, TheBarsShowTheStoredVitalsOutOfAHundred) {
+    struct Case {
+        float hp, food, water;
+        float hpFill, foodFill, waterFill;
+    };
+    const Case cases[] = {
+        {100, 100, 100, 1, 1, 1},
+        {50, 30, 0, 0.5f, 0.3f, 0},
+        {-20, 150, 12.5f, 0, 1, 0.125f}, // bites below 0, eating above 100
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hp << " " << c.food << " " << c.water);
+        // Written straight to the store: the bars read through, like every vital.
+        store.setFloat("player_hp", c.hp);
+        store.setFloat("player_food", c.food);
+        store.setFloat("player_water", c.water);
+        step();
+        EXPECT_FLOAT_EQ(pi->hp_bar->fillAmount(), c.hpFill);
+        EXPECT_FLOAT_EQ(pi->food_bar->fillAmount(), c.foodFill);
+        EXPECT_FLOAT_EQ(pi->water_bar->fillAmount(), c.waterFill);
+    }
 }
 
 TEST_F(PlayerInformationTest, ProgressLabelUsesTheCultureAndTheStageGoal) {
@@ -187,6 +224,183 @@ TEST_F(PlayerInformationTest, DeathRestartAndNextStageReloadWithDifferentKeys) {
         EXPECT_EQ(store.getInt("syringe"), 4);
         EXPECT_EQ(store.getInt("coins"), 7);
         EXPECT_EQ(rt.time.timeScale, 1.f);
+    }
+}
+
+// The drain, in a store that counts its commits: a frame that changes
+// nothing writes nothing.
+class VitalsDrainTest : public PlayerInformationTest {
+protected:
+    VitalsDrainTest() {
+        auto backend = std::make_unique<engine::MemoryStoreBackend>();
+        commits = backend.get();
+        counted = std::make_unique<engine::SaveStore>(std::move(backend));
+        rt.setStore(counted.get());
+    }
+    engine::SaveStore& vitals() { return *counted; }
+    std::unique_ptr<engine::SaveStore> counted;
+    engine::MemoryStoreBackend* commits = nullptr;
+};
+
+TEST_F(VitalsDrainTest, FoodAndWaterDrainAndHealthGoesOnlyWhileOneIsEmpty) {
+    struct Case {
+        const char* what;
+        float hp, food, water;          // at the start
+        float perHp, perFood, perWater; // rates per second
+        float timeScale;
+        float hpAfter, foodAfter, waterAfter; // after 10 s of frames
+        bool writes;
+    };
+    const Case cases[] = {
+        {"both drain at their rates", 100, 100, 100, 0.5f, 1, 2, 1, 100, 90, 80, true},
+        {"above a hundred drains too", 100, 150, 100, 0.5f, 1, 2, 1, 100, 140, 80, true},
+        {"empty food costs health", 100, 0, 50, 0.5f, 1, 2, 1, 95, 0, 30, true},
+        {"empty water costs health", 100, 50, 0, 0.5f, 1, 2, 1, 95, 40, 0, true},
+        {"running empty starts the loss", 100, 50, 5, 0.5f, 1, 2, 1, 96.25f, 40, 0, true},
+        {"nothing goes below zero", 3, 5, 0, 0.5f, 1, 2, 1, 0, 0, 0, true},
+        {"both empty, health gone: nothing to write", 0, 0, 0, 0.5f, 1, 2, 1, 0, 0, 0, false},
+        {"a bite below zero stays where it is", -7, 0, 0, 0.5f, 1, 2, 1, -7, 0, 0, false},
+        {"the world held still", 100, 0, 50, 0.5f, 1, 2, 0, 100, 0, 50, false},
+        {"the drain switched off", 100, 0, 50, 0, 0, 0, 1, 100, 0, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pi->hp = c.hp;
+        pi->food = c.food;
+        pi->water = c.water;
+        pi->deltaHp = c.perHp;
+        pi->deltaFood = c.perFood;
+        pi->deltaWater = c.perWater;
+        rt.time.timeScale = c.timeScale;
+        step(1, 0.f); // the start values go to storage
+        const int before = commits->commitCount();
+        step(40, 0.25f);
+        EXPECT_NEAR(vitals().getFloat("player_hp"), c.hpAfter, 0.5f * 0.25f);
+        EXPECT_NEAR(vitals().getFloat("player_food"), c.foodAfter, 1e-3f);
+        EXPECT_NEAR(vitals().getFloat("player_water"), c.waterAfter, 1e-3f);
+        EXPECT_EQ(commits->commitCount() > before, c.writes);
+    }
+    rt.time.timeScale = 1.f;
+    // While the values go down, the store commits once a frame.
+    pi->food = 100.f;
+    pi->deltaFood = 1.f;
+    step(1, 0.f);
+    const int before = commits->commitCount();
+    step(10, 0.25f);
+    EXPECT_EQ(commits->commitCount(), before + 10);
+}
+
+TEST_F(VitalsDrainTest, TheRatesComeFromTheSettingsPerMinuteAndCanBeSwitchedOff) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        float perHp, perFood, perWater;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"on",
+         {{"vitals_drain", "true"},
+          {"food_drain_per_minute", "4"},
+          {"water_drain_per_minute", "5"},
+          {"empty_hp_loss_per_minute", "1.5"}},
+         1.5f / 60,
+         4.f / 60,
+         5.f / 60,
+         false},
+        {"off", {{"vitals_drain", "false"}, {"food_drain_per_minute", "4"}}, 0, 0, 0, false},
+        {"absent", {}, 0, 0, 0, false},
+        {"bad rates are refused",
+         {{"vitals_drain", "true"},
+          {"food_drain_per_minute", "-4"},
+          {"water_drain_per_minute", "fast"},
+          {"empty_hp_loss_per_minute", "2"}},
+         2.f / 60,
+         0,
+         0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        rt.settings = c.settings;
+        scene.loadNow(1);
+        step();
+        PlayerInformation* fresh = PlayerInformation::instance.get();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_FLOAT_EQ(fresh->deltaHp, c.perHp);
+        EXPECT_FLOAT_EQ(fresh->deltaFood, c.perFood);
+        EXPECT_FLOAT_EQ(fresh->deltaWater, c.perWater);
+        EXPECT_EQ(log.contains("is not a rate"), c.warned);
+    }
+}
+
+// The shipped rates, over two hours of play in quarter-second frames: a player
+// who has a berry and a dew drop every ten minutes (the game's own items) is
+// never hurt by hunger or thirst; one who never eats or drinks is warned long
+// before the health goes, and lasts a good while after.
+TEST_F(VitalsDrainTest, TheShippedRatesNeverHurtAPlayerWhoEatsAndDrinksNowAndThen) {
+    const std::string data = FORMICARY_DATA_DIR;
+    const nlohmann::json settings = nlohmann::json::parse(std::ifstream(data + "/settings.json"));
+    rt.settings.clear();
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        rt.settings[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
+    }
+    std::map<std::string, nlohmann::json> items;
+    const nlohmann::json catalogue =
+        nlohmann::json::parse(std::ifstream(data + "/scenes/items.json"));
+    for (const auto& t : catalogue.at("templates")) {
+        for (const auto& c : t.at("components")) {
+            if (c.value("type", "") == "Item") {
+                items[c.at("name_item")] = c;
+            }
+        }
+    }
+    ASSERT_TRUE(items.count("Berry") && items.count("Dew drop"));
+    auto eat = [&](PlayerInformation& p, const nlohmann::json& item) {
+        p.hp += item.at("add_hp").get<float>();
+        p.food += item.at("add_food").get<float>();
+        p.water += item.at("add_water").get<float>();
+    };
+
+    for (bool eats : {true, false}) {
+        SCOPED_TRACE(eats ? "eats and drinks every ten minutes" : "never eats nor drinks");
+        vitals().setFloat("player_hp", 100.f);
+        vitals().setFloat("player_food", 100.f);
+        vitals().setFloat("player_water", 100.f);
+        scene.loadNow(1);
+        step(1, 0.f);
+        PlayerInformation* p = PlayerInformation::instance.get();
+        ASSERT_GT(p->deltaFood, 0.f) << "the game drains";
+        float lowestHp = p->hp;
+        int firstWarning = -1, firstHurt = -1, death = -1;
+        for (int second = 1; second <= 2 * 3600; ++second) {
+            if (eats && second % 600 == 0) {
+                eat(*p, items["Berry"]);
+                eat(*p, items["Dew drop"]);
+            }
+            step(4, 0.25f); // a longer frame would be cut to a third of a second
+            lowestHp = std::min(lowestHp, static_cast<float>(p->hp));
+            const bool warned = p->food_message->activeSelf() || p->water_message->activeSelf() ||
+                                p->die_message->activeSelf();
+            if (warned && firstWarning < 0) {
+                firstWarning = second;
+            }
+            if (p->hp < 100.f && firstHurt < 0) {
+                firstHurt = second;
+            }
+            if (p->hp <= 0.f && death < 0) {
+                death = second;
+            }
+        }
+        if (eats) {
+            EXPECT_EQ(lowestHp, 100.f);
+            EXPECT_EQ(firstWarning, -1) << "never even hungry or thirsty";
+        } else {
+            EXPECT_GE(firstWarning, 20 * 60) << "some twenty minutes before the first warning";
+            EXPECT_GE(firstHurt - firstWarning, 5 * 60) << "the warning comes well before harm";
+            EXPECT_TRUE(death < 0 || death - firstHurt >= 30 * 60)
+                << "half an hour at least from the first harm to death";
+        }
     }
 }
 
