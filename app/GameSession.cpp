@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include "app/ModalKeyGate.h"
+
 #include "core/GameScripts.h"
 #include "engine/animation/animation_components.h"
 #include "engine/input/input_system.h"
@@ -37,7 +39,8 @@ struct GameSession::Parts {
     std::unique_ptr<engine::JsonLinesAnalytics> analytics;
     engine::SystemBrowser browser;
     std::vector<std::unique_ptr<engine::FrameSystem>> systems;
-    engine::InputSystem* input = nullptr; // owned by systems
+    engine::InputSystem* input = nullptr;  // owned by systems
+    std::unique_ptr<ModalKeyGate> keyGate; // the input system's source
     std::unique_ptr<engine::ReplayInput> replay;
     std::unique_ptr<std::ofstream> recordFile;
     std::unique_ptr<engine::ReplayRecorder> recorder;
@@ -191,6 +194,8 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     // physics world goes first so that it outlives no collider.
     auto input = std::make_unique<engine::InputSystem>();
     p.input = input.get();
+    p.keyGate = std::make_unique<ModalKeyGate>(rt);
+    p.input->setSource(p.keyGate.get());
     if (options.replay) {
         engine::Replay replay;
         if (!engine::loadReplay(*options.replay, replay, error)) {
@@ -198,7 +203,7 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
             return nullptr;
         }
         p.replay = std::make_unique<engine::ReplayInput>(std::move(replay));
-        p.input->setSource(p.replay.get());
+        p.keyGate->setSource(p.replay.get());
     }
     if (options.record) {
         p.recordFile = std::make_unique<std::ofstream>(*options.record);
@@ -221,6 +226,9 @@ engine::Runtime& GameSession::runtime() {
 }
 engine::InputSystem& GameSession::inputSystem() {
     return *m_parts->input;
+}
+void GameSession::setInputSource(engine::InputSource* source) {
+    m_parts->keyGate->setSource(source);
 }
 bool GameSession::replaying() const {
     return m_parts->replay != nullptr;

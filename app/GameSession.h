@@ -15,6 +15,7 @@ class Runtime;
 class SaveStore;
 class FrameSystem;
 class InputSystem;
+class InputSource;
 } // namespace engine
 
 class GameSession {
@@ -30,6 +31,9 @@ public:
     engine::Runtime& runtime();
     // The window sets its own input source unless a replay is playing.
     engine::InputSystem& inputSystem();
+    // The source of the game's input, behind the gate that holds the keys
+    // back while a modal panel is up; null for none.
+    void setInputSource(engine::InputSource* source);
     bool replaying() const;
     engine::SaveStore& store();
     const std::filesystem::path& saveDir() const;

@@ -3,6 +3,7 @@
 #include "app/Font.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/slider.h"
@@ -124,6 +125,10 @@ void UiBuilder::build(const engine::Scene& scene, glm::vec2 screen, bool crossha
     bool ownCrosshair = false;
     engine::forEachUiElement(scene, [&](const engine::UiElement& e) {
         const engine::GameObject& o = *e.object;
+        if (&o == &e.canvas->gameObject() && e.canvas->backdrop.a > 0.f) {
+            const Rect all{glm::vec2(0.f), screen};
+            solid(out, all, all, e.canvas->backdrop); // dims everything behind the layer
+        }
         const engine::Outline* outline = o.getComponent<engine::Outline>();
         const bool outlined = outline && outline->enabled();
         const glm::vec2 offset = outlined ? outline->distance * e.scale : glm::vec2(0.f);

@@ -1,7 +1,8 @@
 #pragma once
 // The interface as triangles, worked out on the CPU each frame: every shown
 // element of every canvas back to front (images with their tint and fill,
-// text, sliders, outlines), then the crosshair, unless the interface shows
+// text, sliders, outlines; a layer's backdrop over the whole screen before
+// the layer), then the crosshair, unless the interface shows
 // its own (a shown image of the picture "crosshair"). Consecutive triangles
 // that share a texture and a clip rectangle form one batch, which is one draw.
 //

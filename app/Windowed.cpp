@@ -165,7 +165,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         engine::Scene& scene = session.runtime().scene;
         input = std::make_unique<SdlInput>(
             *window, [&scene](glm::vec2 screen) { return lookFieldPoint(scene, screen); });
-        session.inputSystem().setSource(input.get());
+        session.setInputSource(input.get());
     }
 
     const std::optional<long long> lastFrame =
@@ -222,7 +222,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
             if (!writeScreenshot(*options.screenshot, window->drawableSize(), error)) {
                 err << "formicary: screenshot: " << error << "\n";
                 session.quit();
-                session.inputSystem().setSource(nullptr);
+                session.setInputSource(nullptr);
                 drawing->releaseGpu();
                 return 1;
             }
@@ -247,7 +247,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         }
     }
     session.quit();
-    session.inputSystem().setSource(nullptr);
+    session.setInputSource(nullptr);
     input.reset();
     drawing->releaseGpu();
     if (options.benchFrames) {

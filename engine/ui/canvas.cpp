@@ -18,7 +18,9 @@ Canvas::Canvas() : m_sequence(g_nextSequence++) {}
 
 Canvas::Canvas(const Canvas& other)
     : Script<Canvas>(other), referenceResolution(other.referenceResolution),
-      matchHeight(other.matchHeight), sortOrder(other.sortOrder), m_sequence(g_nextSequence++) {}
+      matchHeight(other.matchHeight), sortOrder(other.sortOrder),
+      overrideSorting(other.overrideSorting), modal(other.modal), backdrop(other.backdrop),
+      m_sequence(g_nextSequence++) {}
 
 Canvas::~Canvas() {
     std::erase(g_live, this);
@@ -65,7 +67,7 @@ std::vector<Canvas*> Canvas::roots(const Scene& scene) {
         while (p && !p->getComponent<Canvas>()) {
             p = p->parent();
         }
-        if (!p) {
+        if (!p || c->drawsAsLayer()) {
             out.push_back(c);
         }
     }
@@ -74,6 +76,15 @@ std::vector<Canvas*> Canvas::roots(const Scene& scene) {
                                             : a->m_sequence < b->m_sequence;
     });
     return out;
+}
+
+bool Canvas::modalShown(const Scene& scene) {
+    for (const Canvas* c : g_live) {
+        if (c->modal && &c->gameObject().scene() == &scene && !c->gameObject().destroyPending()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace engine

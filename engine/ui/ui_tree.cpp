@@ -13,6 +13,11 @@ namespace engine {
 
 namespace {
 
+bool isLayer(const GameObject& o) {
+    const Canvas* c = o.getComponent<Canvas>();
+    return c && c->enabled() && c->drawsAsLayer();
+}
+
 // Rectangles in canvas units while walking; the caller scales them.
 void visitTree(GameObject& o, const Rect& rect, const Rect& clip, UiElement& e,
                const std::function<void(const UiElement&)>& visit) {
@@ -29,7 +34,7 @@ void visitTree(GameObject& o, const Rect& rect, const Rect& clip, UiElement& e,
     const auto& children = o.children();
     for (std::size_t i = 0; i < children.size(); ++i) {
         GameObject& c = *children[i];
-        if (!c.activeSelf()) {
+        if (!c.activeSelf() || isLayer(c)) {
             continue;
         }
         const RectTransform* r = c.getComponent<RectTransform>();
@@ -43,9 +48,17 @@ void forEachUiElement(const Scene& scene, const std::function<void(const UiEleme
     for (Canvas* canvas : Canvas::roots(scene)) {
         UiElement e;
         e.canvas = canvas;
-        e.scale = canvas->scaleFactor();
-        const Rect all = canvas->rect();
-        visitTree(canvas->gameObject(), all, all, e, visit);
+        const RectTransform* placed = canvas->gameObject().getComponent<RectTransform>();
+        const Canvas* outer = placed ? placed->canvas() : nullptr;
+        if (outer && outer != canvas) {
+            // A layer: placed in its outer canvas, at that canvas's scale.
+            e.scale = outer->scaleFactor();
+            visitTree(canvas->gameObject(), placed->canvasRect(), outer->rect(), e, visit);
+        } else {
+            e.scale = canvas->scaleFactor();
+            const Rect all = canvas->rect();
+            visitTree(canvas->gameObject(), all, all, e, visit);
+        }
     }
 }
 
@@ -66,6 +79,12 @@ bool isPointerTarget(const GameObject& object) {
 std::vector<GameObject*> raycastUi(const Scene& scene, glm::vec2 screen) {
     std::vector<GameObject*> hits;
     forEachUiElement(scene, [&](const UiElement& e) {
+        if (e.canvas->modal && e.object == &e.canvas->gameObject()) {
+            // Back to front: what was hit so far lies behind the modal layer.
+            hits.clear();
+            hits.push_back(e.object);
+            return;
+        }
         if (e.rect.contains(screen) && e.clip.contains(screen) && isPointerTarget(*e.object)) {
             hits.push_back(e.object);
         }

@@ -1,9 +1,10 @@
 #pragma once
 // The interface as it is drawn and hit: every shown element of every root
-// canvas, back to front. Within a canvas a parent comes before its children
-// and children in their order, so later siblings and deeper children are in
-// front. A Mask limits what its descendants show (and where they can be hit)
-// to its own rectangle.
+// canvas and layer (see Canvas), back to front. Within a canvas a parent
+// comes before its children and children in their order, so later siblings
+// and deeper children are in front; a layer inside it is left out there and
+// walked in its own turn. A Mask limits what its descendants show (and where
+// they can be hit) to its own rectangle; a layer starts unclipped.
 #include <functional>
 #include <glm/glm.hpp>
 #include <vector>
@@ -31,7 +32,9 @@ void forEachUiElement(const Scene& scene, const std::function<void(const UiEleme
 bool isPointerTarget(const GameObject& object);
 
 // The interface ray cast: every pointer target under a screen point,
-// front-most first.
+// front-most first. A shown modal layer ends the list: its own targets under
+// the point, then the layer's object itself wherever the point is, and
+// nothing behind it.
 std::vector<GameObject*> raycastUi(const Scene& scene, glm::vec2 screen);
 std::vector<GameObject*> raycastUi(glm::vec2 screen); // the running scene
 

@@ -287,4 +287,32 @@ TEST_F(InterfaceBuild, MasksClipTheirContentAndTheCrosshairSitsInTheMiddle) {
     EXPECT_EQ(build(true).vertices.size(), withCross);
 }
 
+TEST_F(InterfaceBuild, ALayerDrawsInItsSortOrderWithItsBackdropOverTheWholeScreen) {
+    engine::GameObject* top = rt.scene.createObject("Top");
+    top->addComponent<engine::Canvas>()->sortOrder = 3;
+    box("banner", top, 0, 0, 300, 300)->getComponent<engine::Image>()->color = {0, 0, 1, 1};
+    engine::GameObject* panel = box("panel", nullptr, 600, 0, 300, 300);
+    panel->getComponent<engine::Image>()->color = {1, 0, 0, 1};
+    auto* layer = panel->addComponent<engine::Canvas>();
+    UiMesh m = build();
+    ASSERT_EQ(m.vertices.size(), 12u);
+    EXPECT_EQ(m.vertices[0].color, glm::vec4(1, 0, 0, 1)) << "part of the first canvas";
+
+    layer->modal = true;
+    layer->sortOrder = 4;
+    layer->backdrop = {0, 0, 0, 0.5f};
+    m = build();
+    ASSERT_EQ(m.vertices.size(), 18u);
+    EXPECT_EQ(m.vertices[0].color, glm::vec4(0, 0, 1, 1)) << "the other canvas first";
+    EXPECT_EQ(m.vertices[6].color, glm::vec4(0, 0, 0, 0.5f)) << "then the backdrop";
+    Rect dim{glm::vec2(1e9f), glm::vec2(-1e9f)};
+    for (int i = 6; i < 12; ++i) {
+        dim.min = glm::min(dim.min, m.vertices[static_cast<std::size_t>(i)].position);
+        dim.max = glm::max(dim.max, m.vertices[static_cast<std::size_t>(i)].position);
+    }
+    EXPECT_EQ(dim, (Rect{{0, 0}, {1280, 720}}));
+    EXPECT_EQ(m.vertices[12].color, glm::vec4(1, 0, 0, 1)) << "and the panel over it all";
+    EXPECT_EQ(verticesIn(m, {{400, 0}, {600, 200}}), 6) << "placed where it sat";
+}
+
 } // namespace

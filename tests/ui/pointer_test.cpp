@@ -1,5 +1,7 @@
 #include "ui/ui_fixture.h"
 
+#include "engine/ui/ui_tree.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +135,64 @@ TEST_F(Pointers, APressedElementThatIsHiddenOrDestroyedGetsNoMoreEvents) {
     frame({InputEvent::touchMove(0, {320, 300}), InputEvent::touchMove(1, {620, 600})});
     frame({InputEvent::touchUp(0), InputEvent::touchUp(1)});
     EXPECT_TRUE(take().empty());
+}
+
+// A panel nested in the HUD can be a layer of its own: in front of a whole
+// later canvas, or modal, when it takes every press on the screen.
+TEST_F(Pointers, LayersAreHitInTheirSortOrderAndAModalOneTakesEveryPress) {
+    engine::GameObject* top = rt.scene.createObject("Top");
+    top->addComponent<engine::Canvas>()->sortOrder = 5;
+    logged(box("Banner", top, 0, 900, 1920, 180)); // pixels y 600..720
+    // A panel under the first canvas, placed by its own rectangle there.
+    engine::GameObject* panel = logged(box("Panel", nullptr, 600, 600, 600, 450));
+    auto* layer = panel->addComponent<engine::Canvas>();
+    logged(box("PanelButton", panel, 100, 100, 200, 100)); // pixels 467..600 x 467..533
+    auto hitAt = [&](glm::vec2 p) {
+        const std::vector<engine::GameObject*> hits = engine::raycastUi(rt.scene, p);
+        return hits.empty() ? std::string("none") : hits.front()->name();
+    };
+    frame();
+    EXPECT_EQ(hitAt({500, 650}), "Banner") << "an ordinary nested canvas is part of the HUD";
+    EXPECT_EQ(hitAt({500, 500}), "PanelButton");
+
+    layer->overrideSorting = true;
+    layer->sortOrder = 9;
+    frame();
+    EXPECT_EQ(hitAt({500, 650}), "Panel") << "the layer is in front of the later canvas";
+    EXPECT_EQ(hitAt({500, 500}), "PanelButton");
+    EXPECT_EQ(hitAt({300, 300}), "Knob") << "outside it, what lies behind is hit";
+
+    layer->modal = true;
+    frame();
+    struct Case {
+        glm::vec2 at;
+        const char* hit;
+    };
+    const Case cases[] = {
+        {{500, 500}, "PanelButton"}, {{500, 650}, "Panel"}, {{300, 300}, "Panel"},
+        {{900, 300}, "Panel"},       {{10, 700}, "Panel"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hitAt(c.at), c.hit) << c.at.x << "," << c.at.y;
+        frame({InputEvent::mouseMove(c.at), InputEvent::mouseDown(MouseButton::Left)});
+        frame({InputEvent::mouseUp(MouseButton::Left)});
+        const std::vector<std::string> seen = take();
+        ASSERT_EQ(seen.size(), 2u) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(seen[0].substr(0, seen[0].find(' ')), c.hit) << "nothing behind it reacts";
+    }
+    EXPECT_TRUE(engine::Canvas::modalShown(rt.scene));
+
+    // Sorted below the banner's canvas, the modal layer still holds what lies
+    // under it, but the banner in front of it is hit.
+    layer->sortOrder = 1;
+    frame();
+    EXPECT_EQ(hitAt({500, 650}), "Banner");
+    EXPECT_EQ(hitAt({300, 300}), "Panel");
+
+    panel->setActive(false);
+    frame();
+    EXPECT_FALSE(engine::Canvas::modalShown(rt.scene));
+    EXPECT_EQ(hitAt({300, 300}), "Knob");
 }
 
 } // namespace
