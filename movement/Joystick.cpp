@@ -53,6 +53,12 @@ void Joystick::update() {
     if (TutorialFlag() == 0 && TutorialStep() == 0) {
         ChangeJoystickAlpha(1.f);
     }
+    // Walking with the keys or a controller's stick is a first drag too.
+    if (InputV == glm::vec2(0.f) && TutorialStep() == 0 &&
+        (engine::input().getAxis("Horizontal") != 0.f ||
+         engine::input().getAxis("Vertical") != 0.f)) {
+        SetTutorialStep(1);
+    }
 }
 
 void Joystick::OnPointerDown(const engine::PointerEvent& e) {

@@ -45,8 +45,18 @@ void JoystickWithRunField::OnPointerUp(const engine::PointerEvent& e) {
 }
 
 void JoystickWithRunField::FadingJoystick() {
-    if (joystick && joystick->color.a <= 0.01f && RunField::inRunField) {
-        AppearanceRunField();
+    if (joystick && joystick->color.a <= 0.01f) {
+        if (RunField::inRunField) {
+            AppearanceRunField();
+        } else if (imageRunField && imageRunField->color.a > 0.f) {
+            // The lock ended while the pad was away (the player sat down):
+            // the field goes out with it instead of staying lit.
+            const float alpha =
+                engine::smoothDamp(imageRunField->color.a, 0.f, current_color_alpha_field,
+                                   timeToFadeIn, engine::time().deltaTime);
+            imageRunField->color.a = alpha <= 0.01f ? 0.f : alpha;
+            mainColor.a = imageRunField->color.a;
+        }
     }
     Joystick::FadingJoystick();
 }

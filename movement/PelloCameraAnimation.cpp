@@ -40,13 +40,21 @@ void PelloCameraAnimation::update() {
     if (fallTime > 0.f) {
         fallTime += dt;
     }
+    // A fall that ends in water or on a ladder is over: the next landing,
+    // a hop out of the water or off a ladder, is no hard one.
+    if (controller && (controller->inWater || controller->moveCondition == MoveConditions::Climb)) {
+        fallTime = 0.f;
+    }
 }
 
 void PelloCameraAnimation::MoveAnimation(MoveConditions moveCondition) {
     switch (moveCondition) {
     case MoveConditions::Idle:
+        blendAnimation = 0.f;
+        break;
     case MoveConditions::Climb:
         blendAnimation = 0.f;
+        fallTime = 0.f;
         break;
     case MoveConditions::Walk:
         blendAnimation = 0.5f;

@@ -7,6 +7,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "movement/PelloMovement.h"
+#include "movement/TouchField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ void PelloCameraRotation::start() {
 void PelloCameraRotation::MoveCamera(glm::vec2 touchDist) {
     const float dt = engine::time().deltaTime;
     const float sensivity = controller ? controller->sensivity : 0.f;
-    rotateAngle.x = std::clamp(rotateAngle.x - touchDist.y * sensivity * dt, -90.f, 90.f);
+    rotateAngle.x =
+        std::clamp(rotateAngle.x - touchDist.y * sensivity * TouchField::LookScale(), -90.f, 90.f);
     const glm::quat target = engine::angleAxis(rotateAngle.x, {1.f, 0.f, 0.f});
     glm::quat& local = transform().localRotation;
     local = rotateSpeedSmooth > 0.f ? engine::slerpClamped(local, target, dt * rotateSpeedSmooth)

@@ -19,15 +19,18 @@ void PelloJump::update() {
 }
 
 void PelloJump::Jump() {
-    if (!controller || !controller->GetCharacterController() ||
+    if (!controller || !controller->enabled() || controller->inWater ||
+        !controller->GetCharacterController() ||
         !controller->GetCharacterController()->isGrounded()) {
         return;
     }
     if (controller->moveCondition != MoveConditions::Jump) {
         controller->ChangeMoveCondition(MoveConditions::Jump);
     }
+    // The movement step takes off with the frame's time, so a jump is the
+    // same at every frame rate (moving here as well would add a step).
     controller->moveDiraction.y = jumpForce;
-    controller->Gravity();
+    controller->takeOff = true;
 }
 
 } // namespace Pello

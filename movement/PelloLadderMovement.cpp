@@ -43,37 +43,78 @@ void PelloLadderMovement::Cling(engine::Transform& ladderTransform, glm::vec3 bo
     const glm::vec3 r = glm::normalize(ladderTransform.right());
     clingPlayerRotation = std::atan2(-r.x, -r.z) * 180.f / 3.14159265358979f;
     oldPlayerPosition = transform().position();
-    playerLadderPosition = ladderTransform.position() + 0.25f * r;
+    // Hang clear of the ladder's face, so that the eye is not inside it: the
+    // ladder's depth along r, from its corners, plus the body's radius.
+    const glm::vec3 extent = glm::abs(top - bottom) * 0.5f;
+    const float depth = glm::dot(extent, glm::abs(r));
+    const engine::CharacterController* cc =
+        controller ? controller->GetCharacterController() : nullptr;
+    const float radius = cc ? cc->worldRadius() + cc->skinWidth : 0.f;
+    playerLadderPosition = ladderTransform.position() + std::max(0.25f, depth + radius) * r;
+    // Taken from above: the player walked on toward the edge, so holding on
+    // climbs down until the stick is let go.
+    fromTop = oldPlayerPosition.y > (bottom.y + top.y) * 0.5f;
+    clingFrame = true;
+    climbed = false;
 }
 
 void PelloLadderMovement::Climb() {
     const float dt = engine::time().deltaTime;
-    const float v = controller ? controller->InputVertical() : 0.f;
-    moveDiraction = transform().up() * v * climbSpeed;
-    if (engine::CharacterController* cc =
-            controller ? controller->GetCharacterController() : nullptr) {
-        cc->move(moveDiraction * dt);
+    float v = controller ? controller->InputVertical() : 0.f;
+    if (fromTop && v == 0.f && !clingFrame) {
+        fromTop = false;
+    }
+    if (fromTop) {
+        v = -std::abs(v);
     }
     engine::Transform& body = transform();
-    if (t <= 1.f) {
-        t += dt * normalizationSpeed;
+    moveDiraction = body.up() * v * climbSpeed;
+    glm::vec3 step = moveDiraction * dt;
+    // Never past the top: the climb ends there at every frame rate.
+    const float headroom = endLadderPosition.y - body.position().y;
+    const bool reachesTop = step.y > 0.f && step.y >= headroom;
+    if (reachesTop) {
+        step *= std::max(0.f, headroom) / step.y;
+    }
+    engine::CharacterController* cc = controller ? controller->GetCharacterController() : nullptr;
+    if (cc) {
+        cc->move(step);
+    }
+    if (t < 1.f) {
+        t = std::min(1.f, t + dt * normalizationSpeed);
         const glm::vec3 p = body.position();
         body.setPosition(
             {oldPlayerPosition.x + (playerLadderPosition.x - oldPlayerPosition.x) * t, p.y,
              oldPlayerPosition.z + (playerLadderPosition.z - oldPlayerPosition.z) * t});
     }
+    if (v != 0.f) {
+        climbed = true;
+    }
     const float y = body.position().y;
-    if (y >= endLadderPosition.y) {
+    if (v > 0.f && (reachesTop || y >= endLadderPosition.y)) {
+        ClimbDown();
+        // Off the top and onto what the ladder leads up to.
+        if (controller) {
+            const float yaw = glm::radians(clingPlayerRotation); // facing the ladder
+            controller->moveDiraction =
+                glm::vec3(std::sin(yaw), 0.f, std::cos(yaw)) * controller->walkSpeed;
+        }
+    }
+    // No vertical input on the first frame: the player who merely touched
+    // the ladder is not taken onto it.
+    if (clingFrame && v == 0.f) {
         ClimbDown();
     }
-    // No vertical input on the first frame: the pull only moved sideways, so
-    // the player who merely touched the ladder is not taken onto it.
-    if (y == oldPlayerPosition.y) {
+    // Down at the foot: the feet reach the ladder's bottom, or the ground
+    // stops the capsule first (a foot on the ground is below any capsule).
+    // Not before the pull is done: taken from above, the body still stands
+    // on the top until it hangs on the ladder.
+    const float feet = cc ? cc->bounds().min.y : y;
+    const bool onGround = cc && cc->isGrounded() && t >= 1.f;
+    if (v < 0.f && (feet <= begginLadderPosition.y || onGround)) {
         ClimbDown();
     }
-    if (v < 0.f && y <= begginLadderPosition.y) {
-        ClimbDown();
-    }
+    clingFrame = false;
     if (controller && controller->moveCondition != MoveConditions::Climb) {
         controller->ChangeMoveCondition(MoveConditions::Climb);
     }
@@ -85,15 +126,22 @@ void PelloLadderMovement::RotatePlayer() {
     }
     const float dt = engine::time().deltaTime;
     const float drag = controller->touchField ? controller->touchField->touchDist.x : 0.f;
-    rotateAngle.y = std::clamp(rotateAngle.y + drag * controller->sensivity * dt, -60.f, 60.f);
+    rotateAngle.y = std::clamp(
+        rotateAngle.y + drag * controller->sensivity * TouchField::LookScale(), -60.f, 60.f);
     const glm::quat target =
         engine::angleAxis(rotateAngle.y + clingPlayerRotation, {0.f, 1.f, 0.f});
     engine::Transform& body = transform();
+    const glm::quat before = body.localRotation;
     if (controller->rotateSpeedSmooth > 0.f) {
         body.setRotation(
             engine::slerpClamped(body.rotation(), target, dt * controller->rotateSpeedSmooth));
     } else {
         body.setRotation(target);
+    }
+    // The ladder alone turns the body while it climbs, so it keeps the stored
+    // facing equal to the one shown.
+    if (body.localRotation != before) {
+        controller->SaveFacing();
     }
 }
 

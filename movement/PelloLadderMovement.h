@@ -27,7 +27,9 @@ public:
     glm::vec3 playerLadderPosition{0.f}; // the hold point
     glm::vec3 oldPlayerPosition{0.f};
     glm::vec2 rotateAngle{0.f}; // y: turn offset from the ladder's facing, -60..60
-    float t = 0.f;
+    float t = 0.f;              // pull progress, 0..1
+    bool climbed = false;       // the body has moved on the ladder since it took it
+    bool fromTop = false;       // taken from above: climbs down until the stick is let go
 
     void awake() override;
     void start() override;
@@ -39,6 +41,9 @@ public:
     void Climb();
     void RotatePlayer();
     void ClimbDown();
+
+private:
+    bool clingFrame = false; // the first climbing frame is still to come
 };
 
 } // namespace Pello

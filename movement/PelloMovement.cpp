@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/mathf.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
@@ -13,11 +14,20 @@
 #include "movement/RunField.h"
 #include "movement/TouchField.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Pello {
 
 namespace {
 constexpr const char* kPositionKey = "PlayerPosition";
 constexpr const char* kFacingKey = "CameraRotate";
+// Climbing out of the water.
+constexpr float kSurfaceBand = 0.15f;   // how far below the float line still counts as the surface
+constexpr float kClimbOutReach = 1.2f;  // highest bank above the water that can be climbed
+constexpr float kClimbOutSpeed = 2.5f;  // units per second, up and then down onto the bank
+constexpr float kClimbOutClear = 0.05f; // feet this far over the bank's top go over the edge
+constexpr float kClimbOutTime = 2.f;    // seconds before a blocked climb gives up
 } // namespace
 
 void PelloMovement::fields(engine::FieldVisitor& v) {
@@ -85,52 +95,143 @@ float PelloMovement::InputVertical() const {
     return joystickInput ? joystickInput->Vertical() : engine::input().getAxis("Vertical");
 }
 
+glm::vec2 PelloMovement::MoveInput(bool runLock) const {
+    glm::vec2 in(InputHorizontal(), runLock ? 1.f : InputVertical());
+    // Keys give -1, 0 or 1 on each axis: a diagonal is no faster than the pad's rim.
+    const float length = glm::length(in);
+    return length > 1.f ? in / length : in;
+}
+
 void PelloMovement::MovePlayer() {
     if (!controller) {
         return;
     }
     const glm::vec3 position = transform().position();
-    if (position.y == oldPlayerPositionY) {
+    // A rise stopped by a ceiling ends there. (The height alone cannot tell:
+    // at short frame times a slow body may not move between two frames.)
+    if (moveDiraction.y > 0.f && (controller->collisionFlags() & engine::kCollidedAbove) != 0) {
         moveDiraction.y = 0.f;
     }
     const bool runLock = RunField::inRunField;
     const float speed = runLock ? runSpeed : walkSpeed;
-    const float v = runLock ? 1.f : InputVertical();
-    const float h = InputHorizontal();
+    const glm::vec2 in = MoveInput(runLock);
+    const float h = in.x, v = in.y;
     const glm::quat body = transform().rotation();
 
+    if (climbingOut && ClimbOut(body * glm::vec3(h, 0.f, v) * speed)) {
+        oldPlayerPositionY = position.y;
+        return;
+    }
     if (inWater) {
+        takeOff = false;
         const float q = cameraVert ? cameraVert->transform().localRotation.x : 0.f;
-        const float c = v * (q / -0.7f);
+        float c = v * (q / -0.7f);
         engine::log("anglr + " + engine::text::formatFloat(-q));
         engine::log("vert + " + engine::text::formatFloat(c));
+        if (engine::input().getButton("Jump")) {
+            c = 1.f; // swim straight up, whatever the pitch
+        }
         moveDiraction = body * glm::vec3(h, c, v) * speed;
+        Float(position);
         if (v != 0.f || h != 0.f) {
             SavePosition();
+            StartClimbOut(position);
+        }
+        if (climbingOut && ClimbOut(body * glm::vec3(h, 0.f, v) * speed)) {
+            oldPlayerPositionY = position.y;
+            return;
         }
     } else if (controller->isGrounded()) {
         if (moveCondition == MoveConditions::Fall) {
             ChangeMoveCondition(MoveConditions::Fell);
         }
+        // A jump asked for since the last step leaves the ground now.
+        const float rise = takeOff ? moveDiraction.y : 0.f;
         moveDiraction = body * glm::vec3(h, 0.f, v) * speed;
         if (v != 0.f || h != 0.f) {
             SavePosition();
         }
-        const float sq = glm::dot(moveDiraction, moveDiraction);
-        if (sq < 9.9999994e-11f) {
-            ChangeMoveCondition(MoveConditions::Idle);
+        if (takeOff) {
+            moveDiraction.y = rise;
+            takeOff = false;
         } else {
-            ChangeMoveCondition(runLock ? MoveConditions::Run : MoveConditions::Walk);
-        }
-        if (moveDiraction.y < 0.f) {
-            moveDiraction.y = 0.f;
+            const float sq = glm::dot(moveDiraction, moveDiraction);
+            if (sq < 9.9999994e-11f) {
+                ChangeMoveCondition(MoveConditions::Idle);
+            } else {
+                ChangeMoveCondition(runLock ? MoveConditions::Run : MoveConditions::Walk);
+            }
+            if (moveDiraction.y < 0.f) {
+                moveDiraction.y = 0.f;
+            }
         }
     } else {
         // No steering in the air: the last ground velocity carries on.
+        takeOff = false;
         ChangeMoveCondition(MoveConditions::Fall);
     }
     oldPlayerPositionY = position.y;
     Gravity();
+}
+
+// Swimming up ends at the float line: the eye stays above the water and the
+// probe below the surface, so the water state holds at the surface.
+void PelloMovement::Float(const glm::vec3& position) {
+    const float dt = engine::time().deltaTime;
+    const float top = waterLevel - floatDepth;
+    if (dt > 0.f && position.y + moveDiraction.y * dt > top) {
+        moveDiraction.y = std::min(moveDiraction.y, (top - position.y) / dt);
+    }
+}
+
+// At the surface and pushing into a bank whose top is within reach above
+// the water: climb out onto it.
+void PelloMovement::StartClimbOut(const glm::vec3& position) {
+    if (climbingOut || (controller->collisionFlags() & engine::kCollidedSides) == 0 ||
+        position.y < waterLevel - floatDepth - kSurfaceBand) {
+        return;
+    }
+    glm::vec3 ahead(moveDiraction.x, 0.f, moveDiraction.z);
+    if (glm::length(ahead) < 1e-4f) {
+        return;
+    }
+    ahead = glm::normalize(ahead);
+    const glm::vec3 from = position + ahead * (controller->worldRadius() + 0.25f) +
+                           glm::vec3(0.f, waterLevel + kClimbOutReach - position.y, 0.f);
+    engine::RaycastHit bank;
+    if (!engine::physics().raycast(from, {0.f, -1.f, 0.f}, kClimbOutReach, bank,
+                                   engine::kDefaultRaycastLayers, engine::TriggerQuery::Ignore)) {
+        return;
+    }
+    const float walkable = std::cos(glm::radians(controller->slopeLimit));
+    if (bank.normal.y < walkable || bank.point.y <= waterLevel) {
+        return;
+    }
+    climbingOut = true;
+    climbOutTop = bank.point.y;
+    climbOutTime = 0.f;
+}
+
+// One step of a climb out: up along the bank until the feet are over its
+// top, then over the edge and down onto it. Returns false when the climb
+// gives up (no push, or held too long), so the body swims or falls again.
+bool PelloMovement::ClimbOut(const glm::vec3& push) {
+    const float dt = engine::time().deltaTime;
+    climbOutTime += dt;
+    if (glm::length(push) < 1e-4f || climbOutTime > kClimbOutTime) {
+        climbingOut = false;
+        return false;
+    }
+    const float feet = controller->bounds().min.y;
+    const float rise = feet < climbOutTop + kClimbOutClear ? kClimbOutSpeed : -kClimbOutSpeed;
+    moveDiraction = push + glm::vec3(0.f, rise, 0.f);
+    ChangeMoveCondition(MoveConditions::Climb);
+    controller->move(moveDiraction * dt);
+    if (rise < 0.f && controller->isGrounded()) {
+        climbingOut = false;
+        moveDiraction.y = 0.f;
+    }
+    return true;
 }
 
 void PelloMovement::SavePosition() {
@@ -143,17 +244,27 @@ void PelloMovement::SavePosition() {
 
 void PelloMovement::Gravity() {
     const float dt = engine::time().deltaTime;
+    glm::vec3 velocity = moveDiraction;
     if (!inWater) {
-        moveDiraction.y -= gravity * dt;
+        // The frame's mean vertical speed: the path of a jump or a fall is
+        // the same parabola at every frame time.
+        const float after = moveDiraction.y - gravity * dt;
+        velocity.y = 0.5f * (moveDiraction.y + after);
+        moveDiraction.y = after;
     }
     if (controller) {
-        controller->move(moveDiraction * dt);
+        controller->move(velocity * dt);
     }
 }
 
 void PelloMovement::RotatePlayer(glm::vec2 touchDist) {
+    if (!enabled()) {
+        // A ladder holds the body and turns it within its own limits; two
+        // turns toward two targets would store a facing nobody sees.
+        return;
+    }
     const float dt = engine::time().deltaTime;
-    rotateAngle.y += touchDist.x * sensivity * dt;
+    rotateAngle.y += touchDist.x * sensivity * TouchField::LookScale();
     const glm::quat target = engine::angleAxis(rotateAngle.y, {0.f, 1.f, 0.f});
     engine::Transform& t = transform();
     if (rotateSpeedSmooth > 0.f) {
@@ -161,7 +272,11 @@ void PelloMovement::RotatePlayer(glm::vec2 touchDist) {
     } else {
         t.setRotation(target);
     }
-    const glm::quat& r = t.localRotation;
+    SaveFacing();
+}
+
+void PelloMovement::SaveFacing() {
+    const glm::quat& r = transform().localRotation;
     engine::store().setText(kFacingKey, records::joinFloats({r.x, r.y, r.z, r.w}, '/'));
 }
 

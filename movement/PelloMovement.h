@@ -41,6 +41,12 @@ public:
     bool inWater = false;
     engine::Ref<engine::GameObject> cameraVert; // the camera's pitch pivot
 
+    // Water, written by PlayerWaterMove with inWater.
+    float waterLevel = 0.f;  // world height at which the probe meets the surface
+    float floatDepth = 0.1f; // a swimmer's centre floats this far below waterLevel
+    // A jump asked for since the last movement step (PelloJump).
+    bool takeOff = false;
+
     void awake() override;
     void onEnable() override;
     void start() override;
@@ -48,7 +54,11 @@ public:
     void fields(engine::FieldVisitor& v) override;
 
     void MovePlayer();
+    // A look drag of the last frame, pixels; does nothing while a ladder
+    // holds the body (the component is off).
     void RotatePlayer(glm::vec2 touchDist);
+    // Stores the facing the body shows now under "CameraRotate".
+    void SaveFacing();
     void RotatePlayerLoad();
     void Gravity();
     void ChangeMoveCondition(MoveConditions newMoveCondition);
@@ -76,9 +86,19 @@ public:
     float InputHorizontal() const;
     float InputVertical() const;
 
+    // Input of the step: (horizontal, forward), length at most 1.
+    glm::vec2 MoveInput(bool runLock) const;
+
 private:
     void SavePosition();
     void TakeYaw();
+    void Float(const glm::vec3& position);
+    void StartClimbOut(const glm::vec3& position);
+    bool ClimbOut(const glm::vec3& push);
+
+    bool climbingOut = false;
+    float climbOutTop = 0.f; // the bank's height
+    float climbOutTime = 0.f;
 };
 
 } // namespace Pello

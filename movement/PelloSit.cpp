@@ -50,7 +50,16 @@ void PelloSit::update() {
     }
     t = std::clamp(t, 0.f, 1.f);
     if (engine::CharacterController* cc = controller->GetCharacterController()) {
+        const float before = cc->worldHeight();
         cc->height = standHeight + (sitHeight - standHeight) * t;
+        // The feet stay where they are: the body goes down or up by half the
+        // change, so it neither drops through the air (Fall, Fell) nor grows
+        // into the ground (and is pushed out without its skin).
+        const float change = cc->worldHeight() - before;
+        if (change != 0.f) {
+            engine::Transform& body = transform();
+            body.setPosition(body.position() + glm::vec3(0.f, change * 0.5f, 0.f));
+        }
     }
 }
 

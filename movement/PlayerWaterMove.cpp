@@ -24,18 +24,23 @@ void PlayerWaterMove::update() {
     }
     hit = probe;
     const std::string& tag = probe.collider->gameObject().tag();
-    if (tag == "Deep") {
-        engine::setShown(panel, true);
-        engine::setShown(booble, true);
-        if (jj) {
-            jj->inWater = true;
-        }
-    } else if (tag == "Water") {
-        engine::setShown(panel, false);
-        engine::setShown(booble, false);
-        if (jj) {
-            jj->inWater = true;
-        }
+    if (tag != "Deep" && tag != "Water") {
+        return; // any other surface keeps the state of the previous frame
     }
-    // Any other surface keeps the state of the previous frame.
+    // The overlay is for an eye under deep water; a swimmer floating with
+    // the eye above the surface sees the world as it is.
+    const bool under = tag == "Deep" && EyeHeight() < probe.point.y;
+    engine::setShown(panel, under);
+    engine::setShown(booble, under);
+    if (jj) {
+        jj->inWater = true;
+        jj->waterLevel = probe.point.y;
+    }
+}
+
+float PlayerWaterMove::EyeHeight() const {
+    if (jj && jj->cameraVert) {
+        return jj->cameraVert->transform().position().y;
+    }
+    return transform().position().y;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Finds water by looking up: a water surface above the player means the
-// player is in it; deep water also shows the underwater overlay and bubbles.
+// player is in it; deep water above the eye also shows the underwater
+// overlay and bubbles.
 #include "engine/physics/physics_world.h"
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
@@ -11,7 +12,7 @@ class PelloMovement;
 
 class PlayerWaterMove : public engine::Script<PlayerWaterMove> {
 public:
-    float Distance = 3.f;                  // length of the upward probe
+    float Distance = 3.f;                  // length of the upward probe: deeper than any pool
     engine::Ref<engine::GameObject> panel; // the underwater overlay
     engine::Ref<Pello::PelloMovement> jj;
     engine::RaycastHit hit;                 // the probe's last result
@@ -19,4 +20,7 @@ public:
 
     void update() override;
     void fields(engine::FieldVisitor& v) override;
+
+private:
+    float EyeHeight() const; // the camera's pitch pivot, else the probe
 };

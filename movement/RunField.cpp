@@ -13,6 +13,14 @@ void RunField::awake() {
     inRunField = false; // off at every load
     fieldRectTransform = gameObject().getComponent<engine::RectTransform>();
     runFieldOutline = gameObject().getComponent<engine::Outline>();
+    ShowOutline(false); // no lock before the first drag
+}
+
+// The lock also ends without a release here (sitting down clears it).
+void RunField::update() {
+    if (!inRunField) {
+        ShowOutline(false);
+    }
 }
 
 void RunField::ShowOutline(bool shown) {

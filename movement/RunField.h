@@ -24,6 +24,7 @@ public:
     static void isLockRun(bool v) { inRunField = v; }
 
     void awake() override;
+    void update() override;
     void onPointerDown(const engine::PointerEvent& e) override { OnPointerDown(e); }
     void onPointerUp(const engine::PointerEvent& e) override { OnPointerUp(e); }
     void onDrag(const engine::PointerEvent& e) override { OnDrag(e); }

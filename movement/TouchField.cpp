@@ -14,33 +14,57 @@ void TouchField::fields(engine::FieldVisitor& v) {
     v.field("dd", dd);
 }
 
+float TouchField::LookScale() {
+    return engine::time().fixedDeltaTime;
+}
+
 void TouchField::onPointerDown(const engine::PointerEvent& e) {
     isPressed = true;
     pointerId = e.pointerId;
     pointerOld = e.position;
 }
 
-void TouchField::onPointerUp(const engine::PointerEvent&) {
+// The lift's own movement still counts: this frame's look step applies it.
+void TouchField::onPointerUp(const engine::PointerEvent& e) {
     isPressed = false;
+    lifted = true;
+    liftedAt = e.position;
 }
 
-void TouchField::fixedUpdate() {
-    if (!isPressed) {
+// Our own finger, found by its id: the touch list is in id order, so once
+// another finger lifts, an index no longer names the same touch.
+glm::vec2 TouchField::Sample() const {
+    const engine::Input& in = engine::input();
+    if (pointerId < 0) {
+        return in.mouseDevice().position;
+    }
+    const engine::Touch* t = in.findTouch(pointerId);
+    return t ? t->position : pointerOld;
+}
+
+void TouchField::update() {
+    if (!isPressed && !lifted) {
         touchDist = glm::vec2(0.f);
         return;
     }
-    const engine::Input& in = engine::input();
-    const glm::vec2 p = pointerId >= 0 && pointerId < in.touchCount() ? in.touch(pointerId).position
-                                                                      : in.mousePosition();
+    const glm::vec2 p = lifted ? liftedAt : Sample();
+    lifted = false;
     touchDist = p - pointerOld;
     pointerOld = p;
+    if (engine::time().timeScale <= 0.f) {
+        touchDist = glm::vec2(0.f); // stopped time: the view stays, no turn is saved up
+        return;
+    }
     if (dd) {
         dd->RotatePlayer(touchDist);
     }
     if (jj) {
         jj->MoveCamera(touchDist);
     }
-    if (engine::store().getInt("TutorialID", 0) == 1 && TutorialController::instance) {
+}
+
+void TouchField::fixedUpdate() {
+    if (isPressed && engine::store().getInt("TutorialID", 0) == 1 && TutorialController::instance) {
         TutorialController::instance->tutorialID = 2;
     }
 }

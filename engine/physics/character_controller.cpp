@@ -19,6 +19,11 @@ constexpr float kMinExtent = 1e-4f;
 // slope limit lie walls and steep slopes.
 constexpr float kCeilingY = -0.05f;
 constexpr int kPushOutRounds = 4;
+// A capsule resting on ground touches it at the very start of a sweep, so a
+// look this far down finds it even when a short frame's fall is too small
+// to sweep (kMinMove); without it, a body at rest would read as airborne
+// every other frame at a high frame rate.
+constexpr float kGroundProbe = 1e-4f;
 
 // One attempt at a move in three passes: up (the rising part of the motion,
 // then the lift that lets it climb a step), across (the level part, sliding
@@ -46,7 +51,7 @@ public:
         r.pos = from;
         const float lifted = up(r, std::max(motion.y, 0.f), lift);
         across(r, glm::vec3(motion.x, 0.f, motion.z));
-        down(r, lifted + std::max(-motion.y, 0.f), snap);
+        down(r, lifted + std::max(-motion.y, 0.f), snap, motion.y <= 0.f);
         return r;
     }
 
@@ -129,9 +134,10 @@ private:
         }
     }
 
-    void down(Result& r, float fall, float snap) {
-        const float reach = fall + snap;
+    void down(Result& r, float fall, float snap, bool probe) {
+        const float reach = probe ? std::max(fall + snap, kGroundProbe) : fall + snap;
         if (reach < kMinMove) {
+            r.pos.y -= fall;
             return;
         }
         Hit h;

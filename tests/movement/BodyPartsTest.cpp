@@ -13,9 +13,8 @@ class BodyPartsTest : public BodyFixture {
 protected:
     void SetUp() override { store.setInt("TutorialID", 3); }
 
-    // A ladder whose face looks along -z toward the player, 4 units tall. Its
-    // foot is above the ground by more than half the body, so that climbing
-    // down can reach it.
+    // A ladder whose face looks along -z toward the player, 4 units tall,
+    // 0.2 deep, standing on the ground at base.
     GameObject* ladderAt(glm::vec3 base) {
         GameObject* o = scene.createObject("Ladder");
         o->transform().localPosition = base + glm::vec3(0.f, 2.f, 0.f);
@@ -28,15 +27,19 @@ protected:
         o->addComponent<Pello::LadderArea>();
         return o;
     }
+    void cling(GameObject* l) {
+        auto* area = l->getComponent<Pello::LadderArea>();
+        ladder->Cling(l->transform(), area->endLadderPosition, area->begginLadderPosition);
+    }
 };
 
 TEST_F(BodyPartsTest, LadderIsTakenClimbedAndLeftAtTheTop) {
     build({0.f, 0.55f, 0.f});
-    ladderAt({0.f, 0.6f, 2.f});
+    ladderAt({0.f, 0.f, 2.f});
     frames(5);
     Pello::Joystick::InputV = {0.f, 1.f};
     bool climbed = false;
-    float startYaw = 0.f;
+    float startYaw = 0.f, hangZ = 0.f;
     for (int i = 0; i < 300; ++i) {
         frames(1);
         if (ladder->enabled() && !climbed) {
@@ -47,46 +50,95 @@ TEST_F(BodyPartsTest, LadderIsTakenClimbedAndLeftAtTheTop) {
             break;
         }
         startYaw = engine::yawDegrees(player->transform().rotation());
+        hangZ = position().z;
     }
     ASSERT_TRUE(climbed);
     EXPECT_FALSE(ladder->enabled());
     EXPECT_TRUE(body->enabled());
-    EXPECT_GE(position().y, 4.6f) << "left at the top corner's height";
-    EXPECT_NEAR(position().z, 2.f - 0.25f, 0.05f) << "hung 0.25 out from the ladder";
+    EXPECT_NEAR(position().y, 4.f, 1e-4f) << "left at the top corner's height, not past it";
+    EXPECT_LE(hangZ + cc->radius, 2.f - 0.1f) << "the body hangs clear of the ladder's face";
+    EXPECT_GT(hangZ, 2.f - 0.1f - cc->radius - 0.1f);
     EXPECT_NEAR(startYaw, 0.f, 1e-3f) << "faces the ladder (along +z)";
+    EXPECT_GT(body->moveDiraction.z, 0.f) << "and goes on over the top";
 }
 
 TEST_F(BodyPartsTest, TouchingALadderWithoutPushingEndsTheClimbAtOnce) {
     build({0.f, 0.55f, 1.f}); // already inside the trigger
-    ladderAt({0.f, 0.6f, 1.5f});
+    ladderAt({0.f, 0.f, 1.5f});
     std::vector<MoveConditions> heard;
     body->AddMoveConditionListener([&](MoveConditions c) { heard.push_back(c); });
     frames(1);
     frames(1);
     EXPECT_FALSE(ladder->enabled());
     EXPECT_TRUE(body->enabled());
+    EXPECT_FALSE(ladder->climbed);
     EXPECT_NE(std::find(heard.begin(), heard.end(), MoveConditions::Climb), heard.end());
 }
 
-TEST_F(BodyPartsTest, ClimbingDownToTheBottomEndsTheClimb) {
-    build({0.f, 0.55f, 0.f});
-    GameObject* l = ladderAt({0.f, 0.6f, 2.f});
-    frames(3);
-    // Start on the ladder half way up, as if climbed, then pull back.
-    player->transform().localPosition = {0.f, 2.5f, 1.75f};
-    ladder->Cling(l->transform(), l->getComponent<Pello::LadderArea>()->endLadderPosition,
-                  l->getComponent<Pello::LadderArea>()->begginLadderPosition);
-    Pello::Joystick::InputV = {0.f, -1.f};
-    int i = 0;
-    for (; i < 200 && ladder->enabled(); ++i) {
-        frames(1);
+TEST_F(BodyPartsTest, PullingBackLeavesTheLadderOnTheGroundAtEveryFrameRate) {
+    for (const float fps : {30.f, 60.f, 75.f, 144.f, 240.f}) {
+        SCOPED_TRACE(fps);
+        scene.registerScene(1, [this](engine::Scene&) { build({0.f, 0.55f, 0.f}); });
+        scene.loadNow(1);
+        GameObject* l = ladderAt({0.f, 0.f, 2.f});
+        frames(3);
+        const float rest = position().y; // where the body stands on the floor
+        player->transform().localPosition = {0.f, 2.5f, 1.6f};
+        cling(l);
+        Pello::Joystick::InputV = {0.f, -1.f};
+        float seconds = 0.f;
+        while (ladder->enabled() && seconds < 4.f) {
+            step(1, 1.f / fps);
+            seconds += 1.f / fps;
+        }
+        EXPECT_FALSE(ladder->enabled());
+        EXPECT_TRUE(body->enabled());
+        EXPECT_NEAR(seconds, (2.5f - rest) / ladder->climbSpeed, 0.1f) << "at climbing speed";
+        step(5, 1.f / fps);
+        EXPECT_NEAR(position().y, rest, 1e-3f) << "standing where it stood before";
+        EXPECT_LT(position().z, 1.6f) << "and it walks back off";
+        Pello::Joystick::InputV = glm::vec2(0.f);
     }
+}
+
+TEST_F(BodyPartsTest, ALadderTakenFromAboveIsClimbedDownByHoldingOn) {
+    build({0.f, 4.05f, 3.8f});
+    solid("Ledge", {0.f, 1.75f, 4.f}, {4.f, 3.5f, 2.f}); // its edge at z 3, its top at 3.5
+    GameObject* l = ladderAt({0.f, 0.f, 2.9f});          // up to 4
+    frames(3);
+    ASSERT_NEAR(position().y, 4.02f, 0.01f);
+    ASSERT_FALSE(ladder->enabled());
+    player->transform().setRotation(engine::angleAxis(180.f, {0.f, 1.f, 0.f}));
+    Pello::Joystick::InputV = {0.f, 1.f}; // on toward the edge
+    float fastest = 0.f;
+    bool took = false;
+    for (int i = 0; i < 300 && !(took && !ladder->enabled()); ++i) {
+        const float y = position().y;
+        frames(1);
+        took = took || ladder->enabled();
+        fastest = std::max(fastest, (y - position().y) / kDt);
+    }
+    ASSERT_TRUE(took);
     EXPECT_FALSE(ladder->enabled());
-    EXPECT_LE(position().y, 0.6f);
-    EXPECT_GT(position().y, 0.5f) << "ended at the foot, not after falling";
-    // On the ladder there is no gravity: releasing the pad hangs in place.
-    player->transform().localPosition = {0.f, 2.f, 1.75f};
-    ladder->Cling(l->transform(), {0.f, 0.6f, 0.f}, {0.f, 4.6f, 0.f});
+    EXPECT_LT(position().y, 0.6f) << "at the foot";
+    EXPECT_LE(fastest, ladder->climbSpeed + 0.01f) << "climbed down, never fell";
+    // Letting go and pushing again climbs up: forward faces the ladder again.
+    Pello::Joystick::InputV = glm::vec2(0.f);
+    frames(2);
+    player->transform().localPosition = {0.f, 2.f, 2.4f};
+    cling(l);
+    Pello::Joystick::InputV = {0.f, 1.f};
+    const float y0 = position().y;
+    frames(5);
+    EXPECT_GT(position().y, y0);
+}
+
+TEST_F(BodyPartsTest, OnALadderThereIsNoGravity) {
+    build({0.f, 0.55f, 0.f});
+    GameObject* l = ladderAt({0.f, 0.f, 2.f});
+    frames(3);
+    player->transform().localPosition = {0.f, 2.f, 1.6f};
+    cling(l);
     Pello::Joystick::InputV = {0.f, 0.5f};
     frames(1);
     Pello::Joystick::InputV = {0.f, 0.f};

@@ -4,6 +4,8 @@
 #include "movement/PelloCameraAnimation.h"
 #include "movement/Settings.h"
 
+#include <functional>
+
 namespace {
 
 using Pello::MoveConditions;
@@ -68,17 +70,27 @@ TEST_F(CameraAnimationTest, JumpPlaysAtOnceAndOnlyALongFallPlaysTheLanding) {
     EXPECT_TRUE(animator->isInState("Fell"));
 }
 
-TEST_F(CameraAnimationTest, AFallThatEndsWithoutLandingKeepsCountingUntilTheNextLanding) {
-    anim->MoveAnimation(MoveConditions::Fall);
-    EXPECT_GT(anim->fallTime, 0.f);
-
-    anim->MoveAnimation(MoveConditions::Climb); // caught by a ladder, no landing
-
-    frames(40); // 0.8 s go by
-    EXPECT_GT(anim->fallTime, 0.5f);
-    anim->MoveAnimation(MoveConditions::Fell); // an ordinary short landing later
-    EXPECT_TRUE(animator->isInState("Fell"));
-    EXPECT_EQ(anim->fallTime, 0.f);
+TEST_F(CameraAnimationTest, AFallThatEndsInWaterOrOnALadderMakesNoHardLandingLater) {
+    struct Case {
+        const char* name;
+        std::function<void()> catchIt, letGo;
+    };
+    const Case cases[] = {
+        {"ladder", [&] { anim->MoveAnimation(MoveConditions::Climb); }, [] {}},
+        {"water", [&] { body->inWater = true; }, [&] { body->inWater = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        animator->play("Move");
+        anim->MoveAnimation(MoveConditions::Fall);
+        ASSERT_GT(anim->fallTime, 0.f);
+        c.catchIt();
+        frames(40); // 0.8 s go by
+        c.letGo();
+        anim->MoveAnimation(MoveConditions::Fell); // an ordinary short landing later
+        EXPECT_FALSE(animator->isInState("Fell"));
+        EXPECT_EQ(anim->fallTime, 0.f);
+    }
 }
 
 TEST_F(BodyFixture, SettingsSlidersClampTheSceneValuesAndChangeTheControlsAtOnce) {

@@ -98,7 +98,8 @@ TEST_F(PelloMovementTest, JumpAnnouncesJumpFallFellAndLands) {
     frames(10);
     heard.clear();
     jump->Jump();
-    EXPECT_GT(position().y, 0.55f) << "the jump moves at once";
+    frames(1);
+    EXPECT_GT(position().y, 0.55f) << "the next step takes off";
     for (int i = 0; i < 100 && !(heard.size() >= 3); ++i) {
         frames(1);
     }
@@ -115,6 +116,7 @@ TEST_F(PelloMovementTest, JumpAnnouncesJumpFallFellAndLands) {
 TEST_F(PelloMovementTest, WaterTurnsGravityOffAndSwimsAlongThePitch) {
     player->transform().localPosition = {0.f, 5.f, 0.f};
     body->inWater = true;
+    body->waterLevel = 20.f; // far above: nowhere near floating
     frames(20);
     EXPECT_NEAR(position().y, 5.f, 1e-4f) << "no gravity, no input: the swimmer stays";
     EXPECT_EQ(body->moveDiraction, glm::vec3(0.f));
