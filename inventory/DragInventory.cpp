@@ -48,6 +48,8 @@ void DragInventory::fields(engine::FieldVisitor& v) {
     v.field("use_but", use_but);
     v.field("popup_notHaveFreeSlots", popup_notHaveFreeSlots);
     v.field("scroll", scroll);
+    v.field("itemName", itemName);
+    v.field("itemDescription", itemDescription);
 }
 
 Inventory* DragInventory::inventoryManager() const {
@@ -110,6 +112,12 @@ void DragInventory::refreshButtons() {
     }
     setShown(delete_but, item != nullptr);
     setShown(use_but, item && !item->equipmentType.empty());
+    if (itemName) {
+        itemName->text = item ? item->name_item : std::string();
+    }
+    if (itemDescription) {
+        itemDescription->text = item ? item->discription : std::string();
+    }
 }
 
 void DragInventory::followPointer(glm::vec2 pointer) {

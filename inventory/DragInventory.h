@@ -6,6 +6,7 @@
 #include "engine/scene/fields.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/text.h"
 
 class Inventory;
 class Item;
@@ -24,6 +25,8 @@ public:
     engine::Ref<engine::GameObject> use_but;
     engine::Ref<engine::GameObject> popup_notHaveFreeSlots;
     engine::Ref<engine::ScrollView> scroll; // the list; not scrolled while an item is dragged
+    // The selected item's name and description; empty while nothing is selected.
+    engine::Ref<engine::Text> itemName, itemDescription;
 
     void update() override;
     void fields(engine::FieldVisitor& v) override;

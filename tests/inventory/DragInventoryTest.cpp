@@ -265,6 +265,43 @@ TEST_F(DragInventoryTest, SelectionFrameAndButtonsFollowTheSelectedItem) {
     EXPECT_EQ(drag->selectSlot.get(), &listSlots[1]->gameObject());
 }
 
+TEST_F(DragInventoryTest, TheSelectedItemShowsItsNameAndDescription) {
+    drag->itemName = element("Name", screen, {1500.f, 700.f}, {300.f, 40.f}, false)
+                         ->addComponent<engine::Text>();
+    drag->itemDescription = element("About", screen, {1500.f, 650.f}, {300.f, 40.f}, false)
+                                ->addComponent<engine::Text>();
+    Item* wood = put(listSlots[0], kWood, 4);
+    wood->name_item = "Twig";
+    wood->discription = "A dry twig.";
+    Item* berry = put(hand[1], kBerry);
+    berry->name_item = "Berry";
+    berry->discription = "A ripe berry.";
+    struct Case {
+        const char* what;
+        glm::vec2 at;
+        const char *name, *description;
+    };
+    const Case cases[] = {
+        {"nothing selected yet", {-100.f, -100.f}, "", ""},
+        {"a bag slot", centre(listSlots[0]), "Twig", "A dry twig."},
+        {"a hand slot", centre(hand[1]), "Berry", "A ripe berry."},
+        {"an empty slot", centre(listSlots[2]), "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.at.x >= 0.f) {
+            click(c.at);
+        }
+        step();
+        EXPECT_EQ(drag->itemName->text, c.name);
+        EXPECT_EQ(drag->itemDescription->text, c.description);
+    }
+    click(centre(hand[1]));
+    drag->Equip(); // the last berry eaten: nothing left to describe
+    step();
+    EXPECT_EQ(drag->itemName->text, "");
+}
+
 TEST_F(DragInventoryTest, TheUseButtonEatsFoodAndMovesToolsToTheirSlots) {
     Item* berries = put(hand[4], kBerry, 2);
     player->hp = 50.f;
