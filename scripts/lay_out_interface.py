@@ -23,6 +23,21 @@ STRETCH = {'type': 'RectTransform', 'anchorMin': [0, 0], 'anchorMax': [1, 1],
            'anchoredPosition': [0, 0], 'sizeDelta': [0, 0]}
 C = [0.5, 0.5]
 
+# Draw order of the interface, back to front: the HUD canvas (0), the
+# inventory screen, the tutorial's banners (tutorial.json), the message
+# panels, the admin panel, the modal panels (death, settings, stage complete:
+# they take every press on the screen), and the icon dragged between slots.
+LAYER_INVENTORY = 10
+LAYER_MESSAGES = 30
+LAYER_DRAG = 50
+# Text stands on an opaque backing or has an outline, so that it keeps a
+# contrast of 4.5:1 or more whatever lies behind.
+OUTLINE = {'type': 'Outline', 'color': [0, 0, 0, 1], 'distance': [1.5, -1.5]}
+
+
+def layer(order):
+    return {'type': 'Canvas', 'overrideSorting': True, 'sortOrder': order}
+
 
 def image(color=(1, 1, 1, 1), sprite='', raycast=True, **extra):
     i = {'type': 'Image', 'color': list(color)}
@@ -82,7 +97,7 @@ def slot(name, pos, size=120, anchor=C, extra=None, active=True):
         obj(name + 'Frame', [STRETCH, image((1, 1, 1, 1), 'slot_frame', False)], active=False),
         obj(name + 'Icon', [rt(C, [0, 4], [size - 30, size - 30]), image((1, 1, 1, 0.45), 'slot_empty', False)], [
             obj(name + 'CountBox', [rt([1, 1], [-8, -10], [46, 34]), image((1, 1, 1, 1), 'count_box', False)], [
-                obj(name + 'Count', [STRETCH, text('', 26)])])]),
+                obj(name + 'Count', [STRETCH, text('', 26), OUTLINE])])]),
         obj(name + 'Durability', [rt([0.5, 0], [0, 10], [size - 24, 10]), image((0.15, 0.1, 0.08, 0.8), '', False),
                                   {'type': 'Slider', 'minValue': 0, 'maxValue': 1, 'value': 1,
                                    'fill': name + 'DurabilityFill'}], [
@@ -107,17 +122,18 @@ for i, h in enumerate(HAND):
     hotbar_children.append(slot(h, [x, 0], extra=[
         {'type': 'Button', 'onClick': [{'target': 'Gameplay', 'call': 'HotbarSlots.button_slot', 'arg': i}]}],
         active=i < 2))
-    hotbar_children.append(obj(h + 'Key', [rt(C, [x - 44, 44], [30, 30]), text(str(i + 1), 24, (1, 0.9, 0.6, 1))],
-                               active=i < 2))
+    hotbar_children.append(obj(h + 'Key', [rt(C, [x - 44, 44], [30, 30]), text(str(i + 1), 24, (1, 0.9, 0.6, 1)),
+                                           OUTLINE], active=i < 2))
 
-panel_colour = (0.1, 0.08, 0.06, 0.9)
+panel_colour = (0.1, 0.08, 0.06, 1)
 
 
 def message_panel(name, caption, extra_children=None):
     kids = [label(name + 'Text', caption, [0, 30], [820, 120], 34)]
     kids += extra_children or []
     kids.append(closer(name + 'Close', name, [300 if extra_children else 0, -65], [200, 70]))
-    return obj(name, [rt(C, [0, 250], [900, 230]), image(panel_colour)], kids, active=False, tag='Block')
+    return obj(name, [rt(C, [0, 250], [900, 230]), image(panel_colour), layer(LAYER_MESSAGES)], kids,
+               active=False, tag='Block')
 
 
 errors = [
@@ -126,7 +142,7 @@ errors = [
     obj('UnusedErrorPanel', [rt(C, [0, 250], [10, 10])], active=False),
     message_panel('NoCoinsPanel', 'Not enough coins.'),
     message_panel('NoSyringesPanel', 'Not enough syringes.'),
-    obj('MessagePanel', [rt(C, [0, 250], [900, 230]), image(panel_colour)], [
+    obj('MessagePanel', [rt(C, [0, 250], [900, 230]), image(panel_colour), layer(LAYER_MESSAGES)], [
         obj('MessageText', [rt(C, [0, 30], [820, 120]), text('', 34)]),
         closer('MessagePanelClose', 'MessagePanel', [0, -65], [200, 70])], active=False, tag='Block'),
 ]
@@ -158,7 +174,8 @@ equip_children += [
     obj('ArmourValue', [rt(C, [60, -330], [120, 40]), text('0%', 30, (1, 0.85, 0.4, 1))]),
 ]
 
-screen = obj('InventoryScreen', [rt(C, [0, 70], [1500, 820]), image((0.13, 0.1, 0.07, 0.94))], [
+screen = obj('InventoryScreen', [rt(C, [0, 70], [1500, 820]), image((0.13, 0.1, 0.07, 1)),
+                                 layer(LAYER_INVENTORY)], [
     label('InventoryTitle', 'Inventory', [0, 365], [600, 60], 46),
     closer('InventoryClose', 'InventoryScreen', [700, 360], [70, 70], 'X'),
     label('BagCaption', 'Bag', [-470, 310], [300, 40], 30),
@@ -170,12 +187,15 @@ screen = obj('InventoryScreen', [rt(C, [0, 70], [1500, 820]), image((0.13, 0.1, 
     obj('BackpackPanel', [rt(C, [60, 120], [560, 300])], pack_children),
     label('EquipmentCaption', 'Equipment', [520, 310], [300, 40], 30),
     obj('EquipmentPanel', [rt(C, [520, 0], [400, 700])], equip_children),
+    # The selected item, named and described (DragInventory fills them in).
+    label('ItemName', '', [60, -70], [620, 50], 34, color=(1, 0.85, 0.4, 1)),
+    label('ItemDescription', '', [60, -140], [620, 80], 26),
     label('InventoryHint', 'Drag items between slots. Q throws the item under the pointer away.',
-          [60, -110], [620, 80], 24, color=(0.9, 0.85, 0.75, 1)),
+          [60, -240], [620, 60], 22, color=(0.9, 0.85, 0.75, 1)),
     button('DeleteButton', [-50, -330], [220, 80], 'DragInventory.DeleteItem', 'Delete',
            color=(0.85, 0.35, 0.3, 1), active=False),
     button('UseButton', [200, -330], [220, 80], 'DragInventory.Equip', 'Use', active=False),
-    obj('NoFreeSlotPopup', [rt(C, [0, 0], [760, 240]), image(panel_colour)], [
+    obj('NoFreeSlotPopup', [rt(C, [0, 0], [760, 240]), image(panel_colour), layer(LAYER_MESSAGES)], [
         label('NoFreeSlotText', 'No free hand slot for this tool. Empty hand slot 1 or 2 first.', [0, 35],
               [700, 120], 32),
         closer('NoFreeSlotClose', 'NoFreeSlotPopup', [0, -70], [200, 70])], active=False, tag='Block'),
@@ -203,7 +223,7 @@ hud = [
            extra=[{'type': 'AdminConvas', 'convas': 'InventoryScreen'}]),
     screen,
 ] + errors + [
-    obj('DragIcon', [rt([0, 0], [0, 0], [110, 110]), image((0, 0, 0, 0), '', False)]),
+    obj('DragIcon', [rt([0, 0], [0, 0], [110, 110]), image((0, 0, 0, 0), '', False), layer(LAYER_DRAG)]),
 ]
 dump('hud_gameplay.json', {'objects': hud})
 
@@ -221,7 +241,7 @@ gameplay = {'name': 'Gameplay', 'components': [
      'focusFrame': [h + 'Focus' for h in HAND], 'inventory': 'InventoryScreen'},
     {'type': 'DragInventory', 'inv': 'Gameplay', 'inventory': 'InventoryScreen', 'followMouseImage': 'DragIcon',
      'delete_but': 'DeleteButton', 'use_but': 'UseButton', 'popup_notHaveFreeSlots': 'NoFreeSlotPopup',
-     'scroll': 'ListView'},
+     'scroll': 'ListView', 'itemName': 'ItemName', 'itemDescription': 'ItemDescription'},
     {'type': 'SaveSystem', 'handSlots': HAND, 'prefabItems': [template_id(i) for i in range(len(ITEMS))],
      'playerTransform': 'Player', 'bagSlots': LIST, 'backpackSlots': PACK,
      'equipmentSlots': [e[0] for e in EQUIP],
