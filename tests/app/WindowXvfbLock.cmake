@@ -4,6 +4,7 @@ foreach(_test
     WindowXvfb.SkyAboveAndGroundBelowTheHorizonInEveryKindOfContext
     WindowXvfb.TheShippedGameRunsItsFramesLeavesAPictureAndRecordsTheWindowSize
     WindowXvfb.TheBenchmarkReportsFrameTimesDrawCallsStartAndMemory
-    WindowXvfb.AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndTheHud)
+    WindowXvfb.AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndTheHud
+    WindowXvfb.TheDeathPanelIsOnTopAndNothingBehindItReacts)
   set_tests_properties(${_test} PROPERTIES RESOURCE_LOCK xvfb)
 endforeach()

@@ -384,6 +384,91 @@ TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndT
     EXPECT_EQ(readStore(dir / "headless" / "save.db"), rows);
 }
 
+// The death panel is drawn over the whole HUD and holds the screen: the
+// community button under its backdrop and the inventory key do nothing.
+TEST_F(WindowXvfb, TheDeathPanelIsOnTopAndNothingBehindItReacts) {
+    const fs::path save = dir / "save";
+    ASSERT_EQ(
+        runProcess(FORMICARY_EXE, {"--headless", "--frames", "1", "--save-dir", save.string()})
+            .exitCode,
+        0);
+    {
+        // Dead, with the tutorial over so that the community buttons show.
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open((save / "save.db").c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h,
+                               "INSERT OR REPLACE INTO store VALUES('player_hp','float',0.0);"
+                               "INSERT OR REPLACE INTO store VALUES('TutorialID','int',16);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    // The layout in canvas units (1920x1080) is two thirds of a pixel here.
+    const nlohmann::json hud =
+        nlohmann::json::parse(std::ifstream(fs::path(FORMICARY_DATA_DIR) / "scenes" / "hud.json"));
+    const nlohmann::json* community = findObject(hud["objects"], "Community");
+    const nlohmann::json* chat = findObject(hud["objects"], "CommunityChat");
+    ASSERT_TRUE(community && chat);
+    const nlohmann::json place = component(*community, "RectTransform");
+    const nlohmann::json button = component(*chat, "RectTransform");
+    const float left =
+        place["anchoredPosition"][0].get<float>() - place["sizeDelta"][0].get<float>() / 2.f;
+    const glm::vec2 chatAt = glm::vec2(left + button["anchoredPosition"][0].get<float>(),
+                                       place["anchoredPosition"][1].get<float>()) *
+                             (2.f / 3.f);
+    const fs::path replay = dir / "dead.replay";
+    std::ofstream(replay) << "0 screen 1280 720\n5 mouse move " << chatAt.x << " " << chatAt.y
+                          << "\n6 mouse down left\n7 mouse up left\n"
+                             "10 touch down 0 "
+                          << chatAt.x << " " << chatAt.y
+                          << "\n11 touch up 0\n15 key down Tab\n16 key up Tab\n";
+    const fs::path shot = dir / "dead.png";
+    const ProcessResult r =
+        runWindowed({"--save-dir", save.string(), "--fixed-dt", "0.02", "--frames", "30",
+                     "--replay", replay.string(), "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = readStore(save / "save.db");
+    EXPECT_FALSE(rows.count("event_first_discord")) << "the community button behind never fired";
+    EXPECT_EQ(rows.at("player_hp"), "float:0.0") << "the panel is still up";
+
+    RgbImage img;
+    ASSERT_TRUE(loadPng(shot.string(), img));
+    auto text = [](glm::ivec3 c) {
+        return std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z);
+    };
+    auto pixel = [&](glm::vec2 canvas) {
+        const glm::vec2 p = canvas * (2.f / 3.f);
+        return img.at(static_cast<int>(p.x), img.height - 1 - static_cast<int>(p.y));
+    };
+    const nlohmann::json* panel = findObject(hud["objects"], "DiePanel");
+    ASSERT_TRUE(panel);
+    const auto panelColour = glm::ivec3(glm::round(
+        glm::vec3(component(*panel, "Image")["color"][0], component(*panel, "Image")["color"][1],
+                  component(*panel, "Image")["color"][2]) *
+        255.f));
+    // Where the action button stands, inside the panel: the panel is drawn.
+    EXPECT_TRUE(near(pixel({1400.f, 430.f}), panelColour, 6)) << text(pixel({1400, 430}));
+    // The community button shows dimmed by the panel's backdrop (probed by
+    // its corner, away from its label).
+    const glm::vec2 chatCorner = chatAt * 1.5f + glm::vec2(-50.f, 35.f);
+    const nlohmann::json chatImage = component(*chat, "Image");
+    const glm::vec3 chatColour(chatImage["color"][0], chatImage["color"][1], chatImage["color"][2]);
+    const float backdrop = component(*panel, "Canvas")["backdrop"][3];
+    EXPECT_TRUE(
+        near(pixel(chatCorner), glm::ivec3(glm::round(chatColour * (1.f - backdrop) * 255.f)), 8))
+        << text(pixel(chatCorner));
+    // Tab did not open the inventory: its colour shows nowhere beside the panel.
+    const nlohmann::json gameplay = nlohmann::json::parse(
+        std::ifstream(fs::path(FORMICARY_DATA_DIR) / "scenes" / "hud_gameplay.json"));
+    const nlohmann::json* screen = findObject(gameplay["objects"], "InventoryScreen");
+    ASSERT_TRUE(screen);
+    const nlohmann::json bag = component(*screen, "Image")["color"];
+    const auto bagColour = glm::ivec3(glm::round(glm::vec3(bag[0], bag[1], bag[2]) * 255.f));
+    for (glm::vec2 p : {glm::vec2(300, 900), glm::vec2(1600, 900), glm::vec2(300, 240)}) {
+        EXPECT_FALSE(near(pixel(p), bagColour, 4)) << p.x << "," << p.y;
+    }
+}
+
 // A quit request (closing the window, or a SIGTERM, which SDL turns into
 // one) ends the loop normally: the store is committed and the run exits 0.
 TEST(WindowOffscreen, AQuitRequestEndsTheRunWithCodeZeroAndASavedStore) {
