@@ -55,7 +55,25 @@ void PelloLadderMovement::Cling(engine::Transform& ladderTransform, glm::vec3 bo
     // climbs down until the stick is let go.
     fromTop = oldPlayerPosition.y > (bottom.y + top.y) * 0.5f;
     clingFrame = true;
-    climbed = false;
+}
+
+void PelloLadderMovement::EnterArea() {
+    if (ladderAreas++ == 0) {
+        climbed = false;
+        leftAtTop = false;
+    }
+}
+
+void PelloLadderMovement::ExitArea() {
+    ladderAreas = std::max(0, ladderAreas - 1);
+    if (ladderAreas == 0) {
+        leftAtTop = false;
+    }
+}
+
+bool PelloLadderMovement::WantsToClimb() const {
+    return !enabled() && !leftAtTop && controller && controller->enabled() &&
+           controller->InputVertical() > 0.f;
 }
 
 void PelloLadderMovement::Climb() {
@@ -93,6 +111,7 @@ void PelloLadderMovement::Climb() {
     const float y = body.position().y;
     if (v > 0.f && (reachesTop || y >= endLadderPosition.y)) {
         ClimbDown();
+        leftAtTop = true;
         // Off the top and onto what the ladder leads up to.
         if (controller) {
             const float yaw = glm::radians(clingPlayerRotation); // facing the ladder
@@ -110,7 +129,7 @@ void PelloLadderMovement::Climb() {
     // Not before the pull is done: taken from above, the body still stands
     // on the top until it hangs on the ladder.
     const float feet = cc ? cc->bounds().min.y : y;
-    const bool onGround = cc && cc->isGrounded() && t >= 1.f;
+    const bool onGround = cc && cc->isGrounded() && (!fromTop || t >= 1.f);
     if (v < 0.f && (feet <= begginLadderPosition.y || onGround)) {
         ClimbDown();
     }

@@ -28,8 +28,10 @@ public:
     glm::vec3 oldPlayerPosition{0.f};
     glm::vec2 rotateAngle{0.f}; // y: turn offset from the ladder's facing, -60..60
     float t = 0.f;              // pull progress, 0..1
-    bool climbed = false;       // the body has moved on the ladder since it took it
+    bool climbed = false;       // the body has moved on a ladder since it entered the area
     bool fromTop = false;       // taken from above: climbs down until the stick is let go
+    int ladderAreas = 0;        // ladder areas the body is in now
+    bool leftAtTop = false;     // got off at the top of the ladder whose area it is in
 
     void awake() override;
     void start() override;
@@ -41,6 +43,13 @@ public:
     void Climb();
     void RotatePlayer();
     void ClimbDown();
+
+    // The ladder areas' reports.
+    void EnterArea();
+    void ExitArea();
+    // Standing in an area, not climbing, pushing forward; not right after
+    // getting off at the top (that push walks on over the top).
+    bool WantsToClimb() const;
 
 private:
     bool clingFrame = false; // the first climbing frame is still to come

@@ -208,6 +208,7 @@ void PelloMovement::StartClimbOut(const glm::vec3& position) {
         return;
     }
     climbingOut = true;
+    climbOutOver = false;
     climbOutTop = bank.point.y;
     climbOutTime = 0.f;
 }
@@ -222,16 +223,29 @@ bool PelloMovement::ClimbOut(const glm::vec3& push) {
         climbingOut = false;
         return false;
     }
-    const float feet = controller->bounds().min.y;
-    const float rise = feet < climbOutTop + kClimbOutClear ? kClimbOutSpeed : -kClimbOutSpeed;
+    if (controller->bounds().min.y >= climbOutTop + kClimbOutClear) {
+        climbOutOver = true; // from here on over the edge and down onto the bank
+    }
+    const float rise = climbOutOver ? -kClimbOutSpeed : kClimbOutSpeed;
     moveDiraction = push + glm::vec3(0.f, rise, 0.f);
     ChangeMoveCondition(MoveConditions::Climb);
     controller->move(moveDiraction * dt);
-    if (rise < 0.f && controller->isGrounded()) {
+    if (climbOutOver && controller->isGrounded() && OverBank()) {
         climbingOut = false;
         moveDiraction.y = 0.f;
     }
     return true;
+}
+
+// Standing on the bank itself, not on its edge: the ground under the centre
+// is the bank's top.
+bool PelloMovement::OverBank() const {
+    const glm::vec3 centre = controller->worldCenter();
+    engine::RaycastHit below;
+    const float reach = controller->worldHeight() * 0.5f + controller->skinWidth + 0.05f;
+    return engine::physics().raycast(centre, {0.f, -1.f, 0.f}, reach, below,
+                                     engine::kDefaultRaycastLayers, engine::TriggerQuery::Ignore) &&
+           below.point.y >= climbOutTop - 0.01f;
 }
 
 void PelloMovement::SavePosition() {

@@ -95,9 +95,11 @@ private:
     void Float(const glm::vec3& position);
     void StartClimbOut(const glm::vec3& position);
     bool ClimbOut(const glm::vec3& push);
+    bool OverBank() const;
 
     bool climbingOut = false;
-    float climbOutTop = 0.f; // the bank's height
+    bool climbOutOver = false; // the feet have cleared the bank's top
+    float climbOutTop = 0.f;   // the bank's height
     float climbOutTime = 0.f;
 };
 

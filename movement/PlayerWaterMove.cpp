@@ -12,8 +12,20 @@ void PlayerWaterMove::fields(engine::FieldVisitor& v) {
 }
 
 void PlayerWaterMove::update() {
-    engine::RaycastHit probe;
-    if (!engine::physics().raycast(transform().position(), {0.f, 1.f, 0.f}, Distance, probe)) {
+    // The nearest water surface above decides; anything else in between (a
+    // leaf, the drifting seed) is looked through, so that it can neither
+    // hide the water from a swimmer nor keep a stale state.
+    const auto hits =
+        engine::physics().raycastAll(transform().position(), {0.f, 1.f, 0.f}, Distance);
+    const engine::RaycastHit* surface = nullptr;
+    for (const engine::RaycastHit& h : hits) {
+        const std::string& tag = h.collider->gameObject().tag();
+        if (tag == "Deep" || tag == "Water") {
+            surface = &h;
+            break;
+        }
+    }
+    if (!surface) {
         hit = engine::RaycastHit{}; // distance 0: no swimming up without a surface
         engine::setShown(panel, false);
         if (jj) {
@@ -22,19 +34,16 @@ void PlayerWaterMove::update() {
         engine::setShown(booble, false);
         return;
     }
-    hit = probe;
-    const std::string& tag = probe.collider->gameObject().tag();
-    if (tag != "Deep" && tag != "Water") {
-        return; // any other surface keeps the state of the previous frame
-    }
+    hit = *surface;
     // The overlay is for an eye under deep water; a swimmer floating with
     // the eye above the surface sees the world as it is.
-    const bool under = tag == "Deep" && EyeHeight() < probe.point.y;
+    const bool under =
+        surface->collider->gameObject().tag() == "Deep" && EyeHeight() < surface->point.y;
     engine::setShown(panel, under);
     engine::setShown(booble, under);
     if (jj) {
         jj->inWater = true;
-        jj->waterLevel = probe.point.y;
+        jj->waterLevel = surface->point.y;
     }
 }
 
