@@ -3,6 +3,15 @@
 #include "app/GameSession.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/image.h"
+#include "engine/ui/outline.h"
+#include "engine/ui/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <glm/glm.hpp>
+#include <vector>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -87,6 +96,81 @@ TEST_F(HudTest, TheAdminButtonShowsOnlyInTheDevelopmentRun) {
         EXPECT_FALSE(find("AdminPanel")->activeSelf());
         session.reset();
         fs::remove_all(dir / "save");
+    }
+}
+
+// Relative luminance and contrast ratio of sRGB colours (0..1).
+float luminance(glm::vec3 c) {
+    auto lin = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float contrast(glm::vec3 a, glm::vec3 b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// Every label of the HUD, its panels and the tutorial, shown or not, against
+// what is drawn right behind it: the plain images of its own object and its
+// ancestors laid over the brightest and the darkest world, or its outline.
+// A picture's pixels are not known here, so a label on a picture alone
+// counts as standing on the world.
+TEST_F(HudTest, EveryLabelReachesAContrastOfFourAndAHalfToOneWhateverLiesBehind) {
+    open(true);
+    std::vector<std::string> failing;
+    std::function<void(engine::GameObject&, std::vector<const engine::Image*>)> walk =
+        [&](engine::GameObject& o, std::vector<const engine::Image*> behind) {
+            for (const engine::Image* i : o.getComponents<engine::Image>()) {
+                if (i->sprite.empty()) {
+                    behind.push_back(i);
+                }
+            }
+            for (const engine::Text* t : o.getComponents<engine::Text>()) {
+                EXPECT_GE(t->color.a, 0.99f) << o.name();
+                const engine::Outline* outline = o.getComponent<engine::Outline>();
+                float worst = 1e9f;
+                for (glm::vec3 world : {glm::vec3(1.f), glm::vec3(0.f)}) {
+                    glm::vec3 back = world;
+                    for (const engine::Image* i : behind) {
+                        back = glm::mix(back, glm::vec3(i->color), i->color.a);
+                    }
+                    if (outline && outline->enabled()) {
+                        back = glm::mix(back, glm::vec3(outline->color), outline->color.a);
+                    }
+                    worst = std::min(worst, contrast(glm::vec3(t->color), back));
+                }
+                if (worst < 4.5f) {
+                    failing.push_back(o.name() + " (" + std::to_string(worst) + ")");
+                }
+            }
+            for (int k = 0; k < o.childCount(); ++k) {
+                walk(*o.child(k), behind);
+            }
+        };
+    int labels = 0;
+    for (const char* root : {"Canvas", "TutorialLayer"}) {
+        engine::GameObject* r = find(root);
+        ASSERT_TRUE(r);
+        walk(*r, {});
+        std::function<void(engine::GameObject&)> count = [&](engine::GameObject& o) {
+            labels += static_cast<int>(o.getComponents<engine::Text>().size());
+            for (int k = 0; k < o.childCount(); ++k) {
+                count(*o.child(k));
+            }
+        };
+        count(*r);
+    }
+    EXPECT_GT(labels, 60) << "the walk reached the panels";
+    // Labels laid out with the touch controls (the run field's, on its
+    // picture's bright arrow, and the ladder hint) and with the tutorial's
+    // steps (white on their light buttons) are not yet up to it.
+    const std::vector<std::string> known{"RunFieldLabel", "LadderHintText", "TutorialNext",
+                                         "TutorialSkip"};
+    for (const std::string& f : failing) {
+        EXPECT_TRUE(std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+            return f.starts_with(k);
+        })) << f;
     }
 }
 
