@@ -170,10 +170,14 @@ TEST_F(BodyPartsTest, SittingLowersTheCapsuleSlowsTheWalkAndNeedsRoomToStand) {
     sit->sitHeight = 0.6f;
     sit->rayLength = 0.5f;
     sit->sitSpeed = 1.f;
-    frames(2);
+    frames(10); // settled on the floor
+    const float rest = position().y;
+    std::vector<MoveConditions> heard;
+    body->AddMoveConditionListener([&](MoveConditions c) { heard.push_back(c); });
     Pello::RunField::inRunField = true;
     sit->Sit();
     frames(30);
+    EXPECT_NEAR(position().y - cc->height / 2.f, rest - 0.5f, 1e-4f) << "the feet stay put";
     EXPECT_FALSE(Pello::RunField::inRunField) << "sitting ends the run lock";
     EXPECT_NEAR(cc->height, 0.6f, 1e-4f);
     EXPECT_EQ(body->walkSpeed, 1.f);
@@ -190,6 +194,10 @@ TEST_F(BodyPartsTest, SittingLowersTheCapsuleSlowsTheWalkAndNeedsRoomToStand) {
     EXPECT_FALSE(sit->isSit);
     EXPECT_NEAR(cc->height, 1.f, 1e-4f);
     EXPECT_EQ(body->walkSpeed, 3.f);
+    EXPECT_NEAR(position().y, rest, 1e-4f) << "standing as high as before";
+    for (MoveConditions c : heard) {
+        EXPECT_NE(c, MoveConditions::Fall) << "sitting and standing never leave the ground";
+    }
 }
 
 TEST_F(BodyPartsTest, RunningIntoACratePushesItAwayAndAlongTheVelocity) {

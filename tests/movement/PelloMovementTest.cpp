@@ -67,6 +67,16 @@ TEST_F(PelloMovementTest, RunLockRunsForwardAtRunSpeedAndSavesEveryFrame) {
                         engine::text::formatFloat(p.z));
 }
 
+TEST_F(PelloMovementTest, KeyDiagonalsAreNoFasterThanStraightOn) {
+    frames(10);
+    scripted.next(engine::InputEvent::keyDown(engine::Key::W));
+    scripted.next(engine::InputEvent::keyDown(engine::Key::D));
+    frames(2);
+    const glm::vec3 v = body->moveDiraction;
+    EXPECT_NEAR(glm::length(glm::vec2(v.x, v.z)), body->walkSpeed, 1e-4f);
+    EXPECT_NEAR(v.x, v.z, 1e-4f);
+}
+
 TEST_F(PelloMovementTest, WalkingOffAnEdgeKeepsSpeedAndLandsWithFellThenWalk) {
     // A ledge: the body stands on a raised block and walks off its end.
     solid("Ledge", {0.f, 0.5f, 0.f}, {2.f, 1.f, 2.f});

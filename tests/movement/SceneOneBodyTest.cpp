@@ -4,12 +4,18 @@
 #include "engine/input/key.h"
 #include "engine/mathf.h"
 #include "engine/store/save_store.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tree.h"
 #include "movement/LadderArea.h"
+#include "movement/PelloJump.h"
 #include "movement/PelloLadderMovement.h"
 #include "movement/PlayerWaterMove.h"
+#include "movement/RunField.h"
 #include "movement/SceneOneFixture.h"
+#include "movement/TouchField.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -157,6 +163,180 @@ TEST_F(SceneOneBody, TheLadderFootIsLeftAtEveryFrameRateAndItsTopClimbedDown) {
     ASSERT_TRUE(took);
     EXPECT_NEAR(position().y, 0.52f, 0.01f) << "down at the foot";
     EXPECT_LE(fastest, ladder().climbSpeed + 0.01f) << "climbed down, never fell";
+}
+
+TEST_F(SceneOneBody, TwoThumbsTurnTheViewEveryFrameWhenTheWalkingThumbLiftsMidDrag) {
+    session->store().setInt("TutorialID", 3);
+    place({0.f, 0.52f, 5.f});
+    face(0.f);
+    frames(3, 1.f / 60.f);
+    const glm::vec2 pad(300.f, 360.f), look(1500.f, 600.f);
+    scripted.next(engine::InputEvent::touchDown(0, pad));
+    frame(1.f / 60.f);
+    scripted.next(engine::InputEvent::touchDown(1, look));
+    frame(1.f / 60.f);
+    const float perFrame = 10.f * body().sensivity * 0.02f; // 10 px a frame
+    float yaw = engine::yawDegrees(player().transform().rotation());
+    for (int i = 1; i <= 30; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 12) {
+            scripted.next(engine::InputEvent::touchUp(0)); // the walking thumb lets go
+        }
+        scripted.next(engine::InputEvent::touchMove(1, look + glm::vec2(10.f * i, 0.f)));
+        frame(1.f / 60.f); // more frames than physics steps: one in six has none
+        const float now = engine::yawDegrees(player().transform().rotation());
+        ASSERT_NEAR(now - yaw, perFrame, 1e-3f) << "the same turn every frame";
+        yaw = now;
+    }
+    EXPECT_NEAR(storedYaw(), yaw, 1e-3f);
+}
+
+TEST_F(SceneOneBody, TheStoredFacingIsTheShownOneAfterALookOnTheLadder) {
+    session->store().setInt("TutorialID", 3);
+    place({10.f, 0.52f, 7.2f});
+    face(0.f);
+    frames(3, 1.f / 60.f);
+    key(Key::W, true);
+    frames(30, 1.f / 60.f);
+    ASSERT_TRUE(ladder().enabled());
+    key(Key::W, false);
+    const glm::vec2 look(1500.f, 600.f);
+    scripted.next(engine::InputEvent::touchDown(1, look));
+    for (int i = 1; i <= 20; ++i) {
+        scripted.next(engine::InputEvent::touchMove(1, look + glm::vec2(20.f * i, 0.f)));
+        frame(1.f / 60.f); // 400 px: 80 degrees asked, 60 allowed
+    }
+    scripted.next(engine::InputEvent::touchUp(1));
+    frames(2, 1.f / 60.f);
+    const float shown = engine::yawDegrees(player().transform().rotation());
+    EXPECT_NEAR(shown, 60.f, 1e-3f);
+    EXPECT_NEAR(storedYaw(), shown, 1e-3f);
+    frame(0.02f);
+    open(); // and a restart shows it too
+    EXPECT_NEAR(engine::yawDegrees(player().transform().rotation()), 60.f, 1e-3f);
+}
+
+TEST_F(SceneOneBody, TheBodyWalksRunsJumpsAndClimbsAlikeAtEveryFrameTime) {
+    session->store().setInt("TutorialID", 3);
+    for (const float dt : {0.0005f, 1.f / 60.f, 0.05f, 0.25f}) {
+        SCOPED_TRACE(dt);
+        // Two seconds of walking, then one of running, on open ground.
+        ladder().ClimbDown();
+        place({6.f, 0.52f, -11.f});
+        face(0.f);
+        run(0.5f, dt);
+        key(Key::W, true);
+        run(2.f, dt);
+        EXPECT_NEAR(position().z + 11.f, 2.f * body().walkSpeed, 0.02f + 3.f * dt) << "walk";
+        key(Key::W, false);
+        run(0.25f, dt);
+        const float z0 = position().z;
+        Pello::RunField::inRunField = true;
+        run(1.f, dt);
+        Pello::RunField::inRunField = false;
+        EXPECT_NEAR(position().z - z0, body().runSpeed, 0.02f + 6.f * dt) << "run";
+        run(0.5f, dt);
+        // A standing jump: up and down again in 2 v / g.
+        const float ground = position().y;
+        key(Key::Space, true);
+        float air = 0.f, top = ground;
+        frame(dt);
+        key(Key::Space, false);
+        for (int i = 0; i < 10000 && (position().y > ground + 1e-3f || air == 0.f); ++i) {
+            frame(dt);
+            air += dt;
+            top = std::max(top, position().y);
+        }
+        const float v = player().getComponent<Pello::PelloJump>()->jumpForce;
+        EXPECT_NEAR(air, 2.f * v / body().gravity, dt + 0.02f) << "time in the air";
+        EXPECT_LE(top - ground, v * v / (2.f * body().gravity) + 1e-3f) << "no higher";
+        if (dt < 0.1f) {
+            EXPECT_NEAR(top - ground, v * v / (2.f * body().gravity), 0.02f) << "as high";
+        }
+        // A second up the ladder.
+        place({10.f, 0.52f, 7.2f});
+        run(0.3f, dt);
+        key(Key::W, true);
+        run(0.5f, dt); // taken and pulled onto it
+        const float y0 = position().y;
+        run(1.f, dt);
+        EXPECT_NEAR(position().y - y0, ladder().climbSpeed, 0.02f + 2.f * dt) << "climb";
+        key(Key::W, false);
+        place({10.f, 0.52f, 4.f});
+        run(0.3f, dt);
+    }
+}
+
+TEST_F(SceneOneBody, WalkingWithKeysOrAStickCompletesTheFirstTutorialStep) {
+    struct Case {
+        const char* name;
+        engine::InputEvent press, release;
+    };
+    const Case cases[] = {
+        {"keys", engine::InputEvent::keyDown(Key::A), engine::InputEvent::keyUp(Key::A)},
+        {"stick", engine::InputEvent::axis("Vertical", 0.7f),
+         engine::InputEvent::axis("Vertical", 0.f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->store().setInt("TutorialID", 0);
+        frame(0.02f);
+        open();
+        ASSERT_EQ(session->store().getInt("TutorialID"), 0);
+        frames(5, 1.f / 60.f);
+        EXPECT_EQ(session->store().getInt("TutorialID"), 0) << "standing still is no step";
+        scripted.next(c.press);
+        frames(3, 1.f / 60.f);
+        scripted.next(c.release);
+        frame(1.f / 60.f);
+        EXPECT_EQ(session->store().getInt("TutorialID"), 1);
+    }
+}
+
+TEST_F(SceneOneBody, TheMouseLookModeCompletesTheLookStepOfTheTutorial) {
+    session->store().setInt("TutorialID", 1);
+    frame(0.02f);
+    open();
+    frames(2, 1.f / 60.f);
+    // Where the window's look mode starts its drag: a point of the look
+    // field that nothing in front of it covers.
+    const auto* field = rt().scene.findComponent<Pello::TouchField>();
+    ASSERT_NE(field, nullptr);
+    const engine::Rect r = field->gameObject().getComponent<engine::RectTransform>()->screenRect();
+    std::optional<glm::vec2> at;
+    for (glm::vec2 f : {glm::vec2(0.5f, 0.5f), glm::vec2(0.5f, 0.7f), glm::vec2(0.3f, 0.5f),
+                        glm::vec2(0.7f, 0.5f), glm::vec2(0.5f, 0.3f)}) {
+        const glm::vec2 p = r.min + r.size() * f;
+        const auto hits = engine::raycastUi(rt().scene, p);
+        if (!at && !hits.empty() && hits.front() == &field->gameObject()) {
+            at = p;
+        }
+    }
+    ASSERT_TRUE(at) << "some of the look field is uncovered at this step";
+    scripted.next(engine::InputEvent::mouseMove(*at));
+    scripted.next(engine::InputEvent::mouseDown(engine::MouseButton::Left));
+    frame(1.f / 60.f);
+    scripted.next(engine::InputEvent::mouseMove(*at + glm::vec2(30.f, 0.f)));
+    frames(2, 1.f / 60.f);
+    scripted.next(engine::InputEvent::mouseUp(engine::MouseButton::Left));
+    frame(1.f / 60.f);
+    EXPECT_EQ(session->store().getInt("TutorialID"), 2);
+    EXPECT_NEAR(engine::yawDegrees(player().transform().rotation()),
+                30.f * body().sensivity * 0.02f, 1e-3f);
+}
+
+TEST_F(SceneOneBody, TheDriftingSeedIsNotSteeredByThePlayersKeys) {
+    engine::GameObject* seed = rt().scene.find("Drifting Seed");
+    ASSERT_NE(seed, nullptr);
+    frames(5, 1.f / 60.f);
+    const glm::vec3 before = seed->transform().position();
+    key(Key::D, true);
+    key(Key::W, true);
+    key(Key::Space, true);
+    frames(60, 1.f / 60.f);
+    const glm::vec3 after = seed->transform().position();
+    EXPECT_EQ(glm::vec2(after.x, after.z), glm::vec2(before.x, before.z));
+    EXPECT_LE(after.y, before.y) << "it only sinks";
 }
 
 } // namespace

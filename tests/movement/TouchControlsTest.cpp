@@ -75,6 +75,24 @@ TEST_F(TouchControlsTest, RunLockStaysOnAfterReleaseInTheFieldAndEndsOnTheNextPa
     EXPECT_FALSE(Pello::RunField::inRunField);
 }
 
+TEST_F(TouchControlsTest, TheRunFieldIsLitOnlyWhileTheLockIsOn) {
+    start(3);
+    EXPECT_FALSE(runField->runFieldOutline->enabled()) << "no lock before any drag";
+    touchDown(0, padCentre());
+    frames(1);
+    touchMove(0, {300.f, 700.f});
+    frames(1);
+    touchUp(0);
+    step(180, 1.f / 60.f); // the pad fades, the field comes up to show the lock
+    ASSERT_TRUE(runField->runFieldOutline->enabled());
+    ASSERT_GT(joystick->imageRunField->color.a, 0.9f);
+    sit->Sit(); // sitting ends the run
+    step(180, 1.f / 60.f);
+    EXPECT_FALSE(Pello::RunField::inRunField);
+    EXPECT_FALSE(runField->runFieldOutline->enabled());
+    EXPECT_LE(joystick->imageRunField->color.a, 0.01f) << "and the field goes out";
+}
+
 TEST_F(TouchControlsTest, FirstPadAndLookTouchesMoveTheTutorialOnlyFromTheirSteps) {
     start(0);
     touchDown(3, {1500.f, 500.f}); // the look field at step 0 changes nothing
