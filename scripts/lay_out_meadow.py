@@ -85,6 +85,66 @@ for i in range(12):
             {"type": "MeshRenderer", "mesh": "cylinder", "size": r3([0.7, length, 0.7]), "color": [0.45, 0.3, 0.16, 1]},
             {"type": "BoxCollider", "size": r3([0.7, length, 0.7])}]})
 
+# Pebbles are sunk spheres whose sides lean over the ground, so a gap
+# between one and another solid that is open but narrower than a walk
+# through is a notch that the body is led into and wedged in. Between a
+# pebble and any other solid there is either no gap (they meet) or PASS at
+# least (rims at their widest); a pebble that leaves a notch is moved, by a
+# random source of its own so that everything else comes out as before.
+PASS = 1.0
+# Solids of the play area itself: (x, z) segments with a half thickness.
+WORLD = [((-10, 20), (10, 20), 0.5),   # the bark wall
+         ((8, 10), (12, 10), 2.0)]     # the stone
+
+
+def footprint(o):
+    """A solid's footprint: a segment (a, b) and a half width."""
+    x, _, z = o["position"]
+    if o["name"] == "Pebble":
+        r = o["components"][1]["radius"] * max(o["scale"][0], o["scale"][2])
+        return (x, z), (x, z), r
+    box = o["components"][1]["size"]
+    yaw = math.radians(o["euler"][1])
+    if o["name"] == "Twig":  # a cylinder laid along its local y, turned flat
+        half = box[1] / 2
+        dx, dz = math.cos(yaw) * half, -math.sin(yaw) * half
+        return (x - dx, z - dz), (x + dx, z + dz), box[0] / 2
+    return (x, z), (x, z), math.hypot(box[0], box[2]) / 2  # a grass blade
+
+
+def segment_distance(p, a, b):
+    ax, az = b[0] - a[0], b[1] - a[1]
+    length = ax * ax + az * az
+    t = 0 if length == 0 else max(0, min(1, ((p[0] - a[0]) * ax + (p[1] - a[1]) * az) / length))
+    return math.hypot(p[0] - a[0] - t * ax, p[1] - a[1] - t * az)
+
+
+def clear_of_others(i, x, z, r):
+    for j, o in enumerate(objects):
+        if j == i or o["name"] == "Hill":
+            continue
+        a, b, w = footprint(o)
+        if 0 < segment_distance((x, z), a, b) - w - r < PASS:
+            return False
+    return all(not 0 < segment_distance((x, z), a, b) - w - r < PASS for a, b, w in WORLD)
+
+
+moved = random.Random(11)
+for i, o in enumerate(objects):
+    if o["name"] != "Pebble":
+        continue
+    _, _, r = footprint(o)
+    x, _, z = o["position"]
+    tries = 0
+    while not clear_of_others(i, x, z, r):
+        tries += 1
+        assert tries < 2000, "no room for a pebble"
+        a, d = moved.uniform(0, 2 * math.pi), moved.uniform(10, 55)
+        x, z = d * math.sin(a), 5 + d * math.cos(a)
+        if not free(x, z, 2.5):
+            x, z = o["position"][0], o["position"][2]
+    o["position"] = r3([x, o["position"][1], z])
+
 with open(OUT, "w") as f:
     json.dump({"objects": objects}, f, indent=1)
     f.write("\n")

@@ -1,5 +1,6 @@
 // The player's body in the real scene 1: the pools, the ladder up the stone,
 // the two thumbs and the frame rate, through the game's own input.
+#include "core/PlayerInformation.h"
 #include "core/Records.h"
 #include "engine/input/key.h"
 #include "engine/mathf.h"
@@ -337,6 +338,23 @@ TEST_F(SceneOneBody, TheDriftingSeedIsNotSteeredByThePlayersKeys) {
     const glm::vec3 after = seed->transform().position();
     EXPECT_EQ(glm::vec2(after.x, after.z), glm::vec2(before.x, before.z));
     EXPECT_LE(after.y, before.y) << "it only sinks";
+}
+
+TEST_F(SceneOneBody, TheStraightWalkFromTheStartReachesTheThorn) {
+    session->store().setInt("TutorialID", 3);
+    const glm::vec3 start = position();
+    const glm::vec3 thorn = rt().scene.find("Thorn")->transform().position();
+    face(glm::degrees(std::atan2(thorn.x - start.x, thorn.z - start.z)));
+    frames(2, 1.f / 60.f);
+    key(Key::W, true);
+    float nearest = 1e9f;
+    for (int i = 0; i < 900 && PlayerInformation::instance->hp > 0.f; ++i) {
+        frame(1.f / 60.f);
+        nearest = std::min(nearest, glm::distance(glm::vec2(position().x, position().z),
+                                                  glm::vec2(thorn.x, thorn.z)));
+    }
+    EXPECT_EQ(PlayerInformation::instance->hp, 0.f)
+        << "nothing on the way; came within " << nearest << " of the thorn";
 }
 
 } // namespace
