@@ -5,6 +5,8 @@
 #include "engine/scene/game_object.h"
 #include "movement/PelloLadderMovement.h"
 
+#include <functional>
+
 namespace Pello {
 
 void LadderArea::fields(engine::FieldVisitor& v) {
@@ -17,11 +19,25 @@ void LadderArea::update() {
     }
 }
 
+// The rendered shape may be in parts (rails and rungs on children): the
+// corners are those of them all.
 void LadderArea::start() {
-    if (auto* shape = gameObject().getComponent<engine::MeshRenderer>()) {
-        const engine::Bounds b = shape->bounds();
-        begginLadderPosition = b.max;
-        endLadderPosition = b.min;
+    bool any = false;
+    engine::Bounds all;
+    std::function<void(engine::GameObject&)> gather = [&](engine::GameObject& o) {
+        for (const engine::MeshRenderer* shape : o.getComponents<engine::MeshRenderer>()) {
+            const engine::Bounds b = shape->bounds();
+            all = any ? engine::Bounds{glm::min(all.min, b.min), glm::max(all.max, b.max)} : b;
+            any = true;
+        }
+        for (int k = 0; k < o.childCount(); ++k) {
+            gather(*o.child(k));
+        }
+    };
+    gather(gameObject());
+    if (any) {
+        begginLadderPosition = all.max;
+        endLadderPosition = all.min;
     }
 }
 
