@@ -60,7 +60,7 @@ protected:
     // An interface object by name, shown or hidden.
     engine::GameObject* find(const std::string& name) {
         engine::GameObject* o = nullptr;
-        for (const char* root : {"Canvas", "TutorialLayer"}) {
+        for (const char* root : {"Canvas", "TutorialLayer", "WorldLabels"}) {
             if (engine::GameObject* r = session->runtime().scene.find(root); r && !o) {
                 o = r->name() == name ? r : descendant(*r, name);
             }
@@ -149,7 +149,7 @@ TEST_F(HudTest, EveryLabelReachesAContrastOfFourAndAHalfToOneWhateverLiesBehind)
             }
         };
     int labels = 0;
-    for (const char* root : {"Canvas", "TutorialLayer"}) {
+    for (const char* root : {"Canvas", "TutorialLayer", "WorldLabels"}) {
         engine::GameObject* r = find(root);
         ASSERT_TRUE(r);
         walk(*r, {});
@@ -163,10 +163,8 @@ TEST_F(HudTest, EveryLabelReachesAContrastOfFourAndAHalfToOneWhateverLiesBehind)
     }
     EXPECT_GT(labels, 60) << "the walk reached the panels";
     // Labels laid out with the touch controls (the run field's, on its
-    // picture's bright arrow, and the ladder hint) and with the tutorial's
-    // steps (white on their light buttons) are not yet up to it.
-    const std::vector<std::string> known{"RunFieldLabel", "LadderHintText", "TutorialNext",
-                                         "TutorialSkip"};
+    // picture's bright arrow, and the ladder hint) are not yet up to it.
+    const std::vector<std::string> known{"RunFieldLabel", "LadderHintText"};
     for (const std::string& f : failing) {
         EXPECT_TRUE(std::any_of(known.begin(), known.end(), [&](const std::string& k) {
             return f.starts_with(k);
