@@ -54,7 +54,7 @@ void LadderArea::onTriggerEnter(engine::Collider& other) {
 // foot, takes it again by pushing forward.
 void LadderArea::onTriggerStay(engine::Collider& other) {
     if (auto* climber = other.gameObject().getComponent<PelloLadderMovement>()) {
-        if (climber->WantsToClimb()) {
+        if (climber->WantsToClimb(transform().position())) {
             climber->Cling(transform(), endLadderPosition, begginLadderPosition);
         }
     }

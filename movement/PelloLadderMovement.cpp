@@ -28,7 +28,11 @@ void PelloLadderMovement::start() {
 
 void PelloLadderMovement::update() {
     Climb();
-    RotatePlayer();
+    // A climb that ended in this step leaves the facing alone: a touch of the
+    // ladder without a push does not turn the player round.
+    if (enabled()) {
+        RotatePlayer();
+    }
 }
 
 void PelloLadderMovement::Cling(engine::Transform& ladderTransform, glm::vec3 bottom,
@@ -60,20 +64,26 @@ void PelloLadderMovement::Cling(engine::Transform& ladderTransform, glm::vec3 bo
 void PelloLadderMovement::EnterArea() {
     if (ladderAreas++ == 0) {
         climbed = false;
-        leftAtTop = false;
     }
 }
 
 void PelloLadderMovement::ExitArea() {
     ladderAreas = std::max(0, ladderAreas - 1);
-    if (ladderAreas == 0) {
-        leftAtTop = false;
-    }
+    pushAgain = false;
 }
 
-bool PelloLadderMovement::WantsToClimb() const {
-    return !enabled() && !leftAtTop && controller && controller->enabled() &&
-           controller->InputVertical() > 0.f;
+bool PelloLadderMovement::WantsToClimb(glm::vec3 ladderPosition) {
+    if (enabled() || !controller || !controller->enabled()) {
+        return false;
+    }
+    const float v = controller->InputVertical();
+    if (v <= 0.f) {
+        pushAgain = false;
+        return false;
+    }
+    const glm::vec3 to = ladderPosition - transform().position();
+    const glm::vec3 forward = transform().forward();
+    return !pushAgain && forward.x * to.x + forward.z * to.z > 0.f;
 }
 
 void PelloLadderMovement::Climb() {
@@ -111,7 +121,6 @@ void PelloLadderMovement::Climb() {
     const float y = body.position().y;
     if (v > 0.f && (reachesTop || y >= endLadderPosition.y)) {
         ClimbDown();
-        leftAtTop = true;
         // Off the top and onto what the ladder leads up to.
         if (controller) {
             const float yaw = glm::radians(clingPlayerRotation); // facing the ladder
@@ -166,6 +175,7 @@ void PelloLadderMovement::RotatePlayer() {
 
 void PelloLadderMovement::ClimbDown() {
     setEnabled(false);
+    pushAgain = controller && controller->InputVertical() > 0.f;
     if (controller) {
         controller->setEnabled(true); // re-takes the body's yaw
     }

@@ -31,7 +31,7 @@ public:
     bool climbed = false;       // the body has moved on a ladder since it entered the area
     bool fromTop = false;       // taken from above: climbs down until the stick is let go
     int ladderAreas = 0;        // ladder areas the body is in now
-    bool leftAtTop = false;     // got off at the top of the ladder whose area it is in
+    bool pushAgain = false;     // a climb ended with the stick pushed: let go before another
 
     void awake() override;
     void start() override;
@@ -47,9 +47,10 @@ public:
     // The ladder areas' reports.
     void EnterArea();
     void ExitArea();
-    // Standing in an area, not climbing, pushing forward; not right after
-    // getting off at the top (that push walks on over the top).
-    bool WantsToClimb() const;
+    // Standing in the area of the ladder at ladderPosition, not climbing,
+    // facing it and pushing forward anew: the push that ended a climb walks
+    // on, over the top or away from the foot.
+    bool WantsToClimb(glm::vec3 ladderPosition);
 
 private:
     bool clingFrame = false; // the first climbing frame is still to come
