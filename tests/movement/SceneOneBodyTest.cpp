@@ -91,6 +91,35 @@ TEST_F(SceneOneBody, EachPoolIsLeftFromItsDeepestPointByHoldingForwardAndSpace) 
     }
 }
 
+TEST_F(SceneOneBody, ATouchPlayerLeavesThePondWithTheJoystickAndALookUp) {
+    session->store().setInt("TutorialID", 3);
+    session->store().setInt("InitialToturial", 1);
+    frame(0.02f);
+    open();
+    place(kPools[0].deepest);
+    face(0.f);
+    frames(3, 1.f / 60.f);
+    // Look up 30 degrees on the look field, then hold the joystick forward.
+    const glm::vec2 look(1500.f, 650.f);
+    scripted.next(engine::InputEvent::touchDown(1, look));
+    frame(1.f / 60.f);
+    scripted.next(engine::InputEvent::touchMove(1, look + glm::vec2(0.f, 150.f)));
+    frame(1.f / 60.f);
+    scripted.next(engine::InputEvent::touchUp(1));
+    frame(1.f / 60.f);
+    scripted.next(engine::InputEvent::touchDown(0, {300.f, 480.f})); // the pad's top
+    bool out = false;
+    for (int i = 0; i < 900 && !out; ++i) {
+        frame(1.f / 60.f);
+        out = !body().inWater && capsule().isGrounded() &&
+              body().moveCondition != MoveConditions::Climb;
+    }
+    scripted.next(engine::InputEvent::touchUp(0));
+    frame(1.f / 60.f);
+    EXPECT_TRUE(out);
+    EXPECT_NEAR(position().y, 0.52f, 0.01f) << "on the bank";
+}
+
 TEST_F(SceneOneBody, AtTheSurfaceTheWaterStateHoldsAndTheEyeIsAboveTheWater) {
     const glm::vec3 pond = kPools[0].deepest;
     place(pond);
