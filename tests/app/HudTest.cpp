@@ -162,14 +162,7 @@ TEST_F(HudTest, EveryLabelReachesAContrastOfFourAndAHalfToOneWhateverLiesBehind)
         count(*r);
     }
     EXPECT_GT(labels, 60) << "the walk reached the panels";
-    // Labels laid out with the touch controls (the run field's, on its
-    // picture's bright arrow, and the ladder hint) are not yet up to it.
-    const std::vector<std::string> known{"RunFieldLabel", "LadderHintText"};
-    for (const std::string& f : failing) {
-        EXPECT_TRUE(std::any_of(known.begin(), known.end(), [&](const std::string& k) {
-            return f.starts_with(k);
-        })) << f;
-    }
+    EXPECT_TRUE(failing.empty()) << testing::PrintToString(failing);
 }
 
 } // namespace
