@@ -80,18 +80,22 @@ void TutorialController::update() {
     }
 }
 
+void TutorialController::endStep(TotorialStep& step) {
+    for (auto& o : step.activeObj) {
+        if (o) {
+            o->setActive(false);
+        }
+    }
+    for (auto& o : step.transfer) {
+        if (o) {
+            o->setParent(dontUse.get());
+        }
+    }
+}
+
 void TutorialController::CloseLastStep() {
     if (TotorialStep* step = stepAt(lastStep())) {
-        for (auto& o : step->activeObj) {
-            if (o) {
-                o->setActive(false);
-            }
-        }
-        for (auto& o : step->transfer) {
-            if (o) {
-                o->setParent(dontUse.get());
-            }
-        }
+        endStep(*step);
     }
     if (m_lastClosed == 0) {
         m_lastClosed = 1;
@@ -112,16 +116,7 @@ void TutorialController::ChangeStep(int value) {
     }
     if (value != 0) {
         if (TotorialStep* previous = stepAt(value - 1)) {
-            for (auto& o : previous->activeObj) {
-                if (o) {
-                    o->setActive(false);
-                }
-            }
-            for (auto& o : previous->transfer) {
-                if (o) {
-                    o->setParent(dontUse.get());
-                }
-            }
+            endStep(*previous);
         }
     }
     TotorialStep* step = stepAt(value);

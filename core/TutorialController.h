@@ -55,6 +55,8 @@ public:
 private:
     friend class TutorialStepProperty;
     void ChangeStep(int value);
+    // Hides a step's panels and sends its highlighted objects back.
+    void endStep(TotorialStep& step);
     TotorialStep* stepAt(int index);
     int lastStep() const { return static_cast<int>(tutorialSteps.size()) - 1; }
 

@@ -102,6 +102,15 @@ protected:
         physicsWorld.syncTransforms();
         step(1, kDt);
     }
+    // A loose item of kind 2 lying `distance` ahead, seen from the next frame.
+    engine::GameObject* layLoot(float distance) {
+        engine::GameObject* loose = scene.instantiate(*catalogue[2]);
+        loose->setTag("Loot");
+        loose->transform().localPosition = {0.f, 0.f, distance};
+        physicsWorld.syncTransforms();
+        step(1, kDt);
+        return loose;
+    }
     void aimAtDoor(float distance) {
         aimed->transform().localPosition = {0.f, 0.f, 50.f};
         hinge->transform().localPosition = {0.f, 0.f, distance};
@@ -186,11 +195,7 @@ TEST_F(AimTest, SwingHitsWhenTheBladeLandsNotWhenTheButtonIsPressed) {
 
 TEST_F(AimTest, ActionButtonTakesWhileTakingIsOfferedInsteadOfSwinging) {
     aimAt("Loot", 3.f);
-    engine::GameObject* loose = scene.instantiate(*catalogue[2]);
-    loose->setTag("Loot");
-    loose->transform().localPosition = {0.f, 0.f, 2.f};
-    physicsWorld.syncTransforms();
-    step(1, kDt);
+    engine::GameObject* loose = layLoot(2.f);
     aim->button_fight();
     EXPECT_EQ(loose->parent(), cells[1]) << "taken into the first free hand slot";
     step(8, kDt);
@@ -208,11 +213,7 @@ TEST_F(AimTest, TheActionKeyDoesWhatTheActionButtonDoes) {
     step(4, kDt);
     EXPECT_EQ(node->hp, 20.f) << "a swing";
     aimAt("Loot", 3.f);
-    engine::GameObject* loose = scene.instantiate(*catalogue[2]);
-    loose->setTag("Loot");
-    loose->transform().localPosition = {0.f, 0.f, 2.f};
-    physicsWorld.syncTransforms();
-    step(1, kDt);
+    engine::GameObject* loose = layLoot(2.f);
     pressF();
     EXPECT_EQ(loose->parent(), cells[1]) << "a take";
 }
