@@ -26,6 +26,8 @@ std::string usageText() {
            "  --fixed-dt S      every frame lasts S seconds (headless default 1/60)\n"
            "  --replay FILE     play the input recorded in FILE (docs/replay.md)\n"
            "  --record FILE     write this session's input to FILE\n"
+           "  --clock-offset S  testing: the game's wall clock runs S seconds ahead\n"
+           "                    (behind when negative), e.g. to see timed waits end\n"
            "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
            "  --screenshot FILE write a PNG of the last frame to FILE\n"
            "  --bench-frames N  run N frames without vsync and print frame timings\n"
@@ -97,6 +99,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                 return {std::nullopt, "--bench-frames needs a whole number of frames, 1 or more"};
             }
             o.benchFrames = n;
+        } else if (arg == "--clock-offset") {
+            // A century either way keeps every date the game writes readable.
+            constexpr long long kLimit = 100LL * 36525 * 864; // 100 years of seconds
+            long long n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < -kLimit || n > kLimit) {
+                return {std::nullopt, "--clock-offset needs whole seconds, at most 100 years "
+                                      "either way"};
+            }
+            o.clockOffset = n;
         } else if (arg == "--fixed-dt") {
             double s = 0;
             if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1) {

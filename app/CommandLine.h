@@ -14,6 +14,8 @@ struct Options {
     std::optional<double> fixedDt;     // seconds per frame
     std::optional<std::string> replay; // input script to play
     std::optional<std::string> record; // where to write this session's input
+    // Testing: seconds added to the wall clock the game reads (may be negative).
+    std::optional<long long> clockOffset;
     bool verbose = false;
     bool help = false;
     // The development run: debugging tools show (the runtime setting "dev").

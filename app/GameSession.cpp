@@ -35,6 +35,7 @@ struct GameSession::Parts {
     fs::path saveDir;
     fs::path dataDir;
     std::unique_ptr<engine::SaveStore> store;
+    std::unique_ptr<engine::ShiftedClock> clock; // --clock-offset; outlives the runtime
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::JsonLinesAnalytics> analytics;
     engine::SystemBrowser browser;
@@ -173,6 +174,11 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
 
     p.runtime = std::make_unique<engine::Runtime>();
     engine::Runtime& rt = *p.runtime;
+    if (options.clockOffset) {
+        // Before anything takes the runtime's clock (the analytics provider keeps it).
+        p.clock = std::make_unique<engine::ShiftedClock>(*options.clockOffset);
+        rt.setClock(p.clock.get());
+    }
     rt.random.seed(options.seed);
     rt.setStore(p.store.get());
     if (!loadSettings(dataDir / "settings.json", rt, error)) {

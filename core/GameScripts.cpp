@@ -37,6 +37,7 @@
 #include "movement/RunField.h"
 #include "movement/Settings.h"
 #include "movement/TouchField.h"
+#include "rewards/TimerSystem.h"
 #include "services/AnalyticsFunc.h"
 #include "services/CommunityButton.h"
 #include "world/GrassPoint.h"
@@ -72,6 +73,7 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<GrassPoint>("GrassPoint");
     registry.add<LootController>("LootController");
     registry.add<LootPoint>("LootPoint");
+    registry.add<TimerSystem>("TimerSystem");
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");

@@ -69,4 +69,8 @@ LocalDateTime SystemClock::now() const {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+LocalDateTime ShiftedClock::now() const {
+    return (m_base ? m_base->now() : m_system.now()).addSeconds(m_offset);
+}
+
 } // namespace engine

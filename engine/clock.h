@@ -20,7 +20,9 @@ struct LocalDateTime {
     // zone applied), so that differences and additions are plain arithmetic.
     std::int64_t toSeconds() const;
     static LocalDateTime fromSeconds(std::int64_t seconds);
-    LocalDateTime addSeconds(std::int64_t seconds) const { return fromSeconds(toSeconds() + seconds); }
+    LocalDateTime addSeconds(std::int64_t seconds) const {
+        return fromSeconds(toSeconds() + seconds);
+    }
     bool isValid() const;
 };
 
@@ -46,6 +48,22 @@ public:
 
 private:
     LocalDateTime m_now;
+};
+
+// Another clock moved by a fixed number of seconds, for testing runs that
+// pretend the device's clock is set ahead or behind. Without a base it shifts
+// the machine's local time. The base is not owned and must outlive it.
+class ShiftedClock : public Clock {
+public:
+    explicit ShiftedClock(std::int64_t offsetSeconds, const Clock* base = nullptr)
+        : m_offset(offsetSeconds), m_base(base) {}
+    LocalDateTime now() const override;
+    std::int64_t offsetSeconds() const { return m_offset; }
+
+private:
+    std::int64_t m_offset;
+    const Clock* m_base;
+    SystemClock m_system;
 };
 
 } // namespace engine

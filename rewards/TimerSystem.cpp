@@ -1,0 +1,64 @@
+#include "rewards/TimerSystem.h"
+
+#include "engine/log.h"
+#include "engine/scene/runtime.h"
+#include "engine/text/text.h"
+
+#include <algorithm>
+
+engine::Ref<TimerSystem> TimerSystem::instance;
+
+namespace {
+// The dates whose text reads back: a moved end time is kept between them.
+constexpr engine::LocalDateTime kEarliest{1, 1, 1, 0, 0, 0};
+constexpr engine::LocalDateTime kLatest{9999, 12, 31, 23, 59, 59};
+
+std::string twoDigits(int n) {
+    // By value, so a negative part gets the "0" too ("0-5"); users show only
+    // running waits.
+    return (n <= 9 ? "0" : "") + engine::text::formatInt(n);
+}
+} // namespace
+
+void TimerSystem::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
+}
+
+engine::LocalDateTime TimerSystem::readEnd(std::string_view end) {
+    if (const auto t = engine::text::parseDateTime(end)) {
+        return *t;
+    }
+    if (auto [it, added] = m_reported.emplace(end); added) {
+        engine::logWarning("end time \"" + *it + "\" does not read in " + engine::text::culture() +
+                           "; the wait counts as over");
+    }
+    return kEarliest;
+}
+
+bool TimerSystem::CheckExitTimer(std::string_view end) {
+    if (end.empty()) {
+        return true;
+    }
+    return CheckTimeLeft(end).totalSeconds < 0;
+}
+
+TimeSpan TimerSystem::CheckTimeLeft(std::string_view end) {
+    return {readEnd(end).toSeconds() - engine::clock().now().toSeconds()};
+}
+
+std::string TimerSystem::AddTime(std::string_view end, int day, int hour, int min, int sec) {
+    // 64-bit sums: even int-sized amounts of days stay far from overflow.
+    const std::int64_t moved = readEnd(end).toSeconds() + std::int64_t{day} * 86400 +
+                               std::int64_t{hour} * 3600 + std::int64_t{min} * 60 + sec;
+    const std::int64_t kept = std::clamp(moved, kEarliest.toSeconds(), kLatest.toSeconds());
+    const std::string text = engine::text::formatDateTime(engine::LocalDateTime::fromSeconds(kept));
+    engine::log(text);
+    return text;
+}
+
+std::string TimerSystem::CheckTimeLeftString(std::string_view end) {
+    const TimeSpan left = CheckTimeLeft(end);
+    return twoDigits(left.hours()) + ":" + twoDigits(left.minutes()) + ":" +
+           twoDigits(left.seconds());
+}
