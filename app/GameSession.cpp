@@ -13,6 +13,7 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/services/advertising.h"
 #include "engine/services/analytics.h"
 #include "engine/services/browser.h"
 #include "engine/store/save_store.h"
@@ -38,6 +39,7 @@ struct GameSession::Parts {
     std::unique_ptr<engine::ShiftedClock> clock; // --clock-offset; outlives the runtime
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::JsonLinesAnalytics> analytics;
+    std::unique_ptr<engine::AdvertisingProvider> advertising;
     engine::SystemBrowser browser;
     std::vector<std::unique_ptr<engine::FrameSystem>> systems;
     engine::InputSystem* input = nullptr;  // owned by systems
@@ -192,6 +194,19 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
         std::make_unique<engine::JsonLinesAnalytics>(*saveDir / "events.jsonl", rt.clock());
     rt.services.analytics = p.analytics.get();
     rt.services.browser = &p.browser;
+    // The runtime delivers its notifications at the start of each frame.
+    const std::string adProvider =
+        rt.setting("dev") == "true" ? "development" : rt.setting("ads_provider", "offline");
+    if (adProvider == "development") {
+        p.advertising = std::make_unique<engine::DevelopmentAdvertising>();
+    } else {
+        if (adProvider != "offline") {
+            err << "formicary: unknown ads_provider '" << adProvider << "', using offline\n";
+        }
+        p.advertising = std::make_unique<engine::OfflineAdvertising>(
+            rt.time, rt.random, engine::OfflineAdSettings::fromRuntime(rt));
+    }
+    rt.services.advertising = p.advertising.get();
     rt.scene.registerScene(0, engine::sceneBuilder(boot));
     rt.scene.registerScene(1, engine::sceneBuilder(scene1));
 

@@ -1,5 +1,6 @@
 #include "engine/scene/runtime.h"
 
+#include "engine/services/advertising.h"
 #include "engine/store/save_store.h"
 
 #include <algorithm>
@@ -51,6 +52,13 @@ void Runtime::frame(float dt) {
 
     for (FrameSystem* s : m_systems) {
         s->gatherInput(*this);
+    }
+    // The ad service's notifications reach scripts here, on the main thread
+    // and before any start or step; its clock is real time (ads run while
+    // the game's time stands still).
+    if (services.advertising) {
+        services.advertising->advance(time.unscaledDeltaTime);
+        services.advertising->deliverNotifications();
     }
     scene.runStarts();
 

@@ -17,6 +17,7 @@ namespace engine {
 
 class SaveStore;
 class AnalyticsProvider;
+class AdvertisingProvider;
 class Browser;
 class Runtime;
 
@@ -35,6 +36,8 @@ public:
 struct Services {
     AnalyticsProvider* analytics = nullptr;
     Browser* browser = nullptr;
+    // Its notifications are delivered at the start of each frame.
+    AdvertisingProvider* advertising = nullptr;
 };
 
 class Runtime {
