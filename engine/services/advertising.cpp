@@ -224,15 +224,19 @@ void FakeAdvertising::loadBanner() {
     calls.emplace_back("loadBanner");
 }
 
+void FakeAdvertising::postShowFailure(AdEvent e, const char* nothingToShow) {
+    // A failure the test asked for carries its code; otherwise nothing was there.
+    e.errorCode = m_failNextShow ? m_failCode : 509;
+    e.errorDescription = m_failNextShow ? m_failDescription : nothingToShow;
+    m_failNextShow = false;
+    post(std::move(e));
+}
+
 void FakeAdvertising::showRewardedVideo(std::string_view placement) {
     calls.push_back("showRewardedVideo " + std::string(placement));
     const std::string p(placement);
     if (m_failNextShow || !m_rewardedAvailable || m_showing != Showing::None) {
-        AdEvent e{AdEventKind::RewardedShowFailed, "", false, p};
-        e.errorCode = m_failNextShow ? m_failCode : 509;
-        e.errorDescription = m_failNextShow ? m_failDescription : "no video to show";
-        m_failNextShow = false;
-        post(std::move(e));
+        postShowFailure(AdEvent{AdEventKind::RewardedShowFailed, "", false, p}, "no video to show");
         return;
     }
     m_showing = Showing::Video;
@@ -247,11 +251,7 @@ void FakeAdvertising::showRewardedVideo(std::string_view placement) {
 void FakeAdvertising::showInterstitial() {
     calls.emplace_back("showInterstitial");
     if (m_failNextShow || !m_interstitialReady || m_showing != Showing::None) {
-        AdEvent e{AdEventKind::InterstitialShowFailed};
-        e.errorCode = m_failNextShow ? m_failCode : 509;
-        e.errorDescription = m_failNextShow ? m_failDescription : "no interstitial to show";
-        m_failNextShow = false;
-        post(std::move(e));
+        postShowFailure(AdEvent{AdEventKind::InterstitialShowFailed}, "no interstitial to show");
         return;
     }
     m_showing = Showing::Interstitial;

@@ -194,6 +194,7 @@ public:
     bool paused = false;
 
 private:
+    void postShowFailure(AdEvent e, const char* nothingToShow);
     void onStart() override { calls.emplace_back("start"); }
     enum class Showing { None, Video, Interstitial };
     bool m_rewardedAvailable = false;
