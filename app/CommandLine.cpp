@@ -31,7 +31,8 @@ std::string usageText() {
            "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
            "  --screenshot FILE write a PNG of the last frame to FILE\n"
            "  --bench-frames N  run N frames without vsync and print frame timings\n"
-           "  --dev             the development run: shows the admin panel's button\n"
+           "  --dev             the development run: the admin panel's button, and\n"
+           "                    rewarded videos granted at once\n"
            "  --verbose         print the debug log\n"
            "  --help            this text\n";
 }
