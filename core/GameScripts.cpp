@@ -40,6 +40,9 @@
 #include "rewards/TimerSystem.h"
 #include "services/AnalyticsFunc.h"
 #include "services/CommunityButton.h"
+#include "services/MyAppStart.h"
+#include "services/ShowInterstitialScript.h"
+#include "services/ShowRewardedVideoScript.h"
 #include "world/GrassPoint.h"
 #include "world/LootController.h"
 #include "world/LootPoint.h"
@@ -56,6 +59,9 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<TutorialController>("TutorialController");
     registry.add<AnalyticsFunc>("AnalyticsFunc");
     registry.add<CommunityButton>("CommunityButton");
+    registry.add<ShowRewardedVideoScript>("ShowRewardedVideoScript");
+    registry.add<MyAppStart>("MyAppStart");
+    registry.add<ShowInterstitialScript>("ShowInterstitialScript");
     registry.add<Item>("Item");
     registry.add<Slot>("Slot");
     registry.add<Inventory>("Inventory");

@@ -1,0 +1,36 @@
+#pragma once
+// Starts the advertising service, passes pauses on to it, and asks for the
+// top banner once the tutorial has got far enough.
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+
+#include <string>
+
+namespace engine {
+class AdvertisingProvider;
+struct AdEvent;
+} // namespace engine
+
+class MyAppStart : public engine::Script<MyAppStart> {
+public:
+    float timer = 0.f;       // seconds of frame time since start-up
+    bool have_baner = false; // the banner has been requested
+
+    void fields(engine::FieldVisitor& v) override {
+        v.field("timer", timer);
+        v.field("have_baner", have_baner);
+    }
+    void start() override;
+    void update() override;
+    void onApplicationPause(bool paused) override;
+
+private:
+    engine::AdvertisingProvider* service();
+    bool m_missingLogged = false;
+};
+
+// One debug-log line for a notification, the same in every ad script.
+std::string adEventLogLine(const engine::AdEvent& e);
+
+// The stored tutorial step, read afresh each time.
+int adTutorialStep();

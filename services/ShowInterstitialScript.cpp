@@ -1,0 +1,128 @@
+#include "services/ShowInterstitialScript.h"
+
+#include "engine/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/advertising.h"
+#include "services/MyAppStart.h"
+
+#include <string>
+
+engine::Ref<ShowInterstitialScript> ShowInterstitialScript::instance;
+
+namespace {
+
+constexpr const char* kDemandOnlyInstance = "0";
+constexpr int kFirstAdStep = 3;
+constexpr int kPanelFrom = 3; // seconds left when the countdown panel shows
+
+bool isInterstitialEvent(engine::AdEventKind kind) {
+    using K = engine::AdEventKind;
+    switch (kind) {
+    case K::InterstitialReady:
+    case K::InterstitialLoadFailed:
+    case K::InterstitialOpened:
+    case K::InterstitialShowSucceeded:
+    case K::InterstitialShowFailed:
+    case K::InterstitialClicked:
+    case K::InterstitialClosed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ShowInterstitialScript::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
+}
+
+engine::AdvertisingProvider* ShowInterstitialScript::service() {
+    engine::AdvertisingProvider* ads = engine::runtime().services.advertising;
+    if (!ads && !m_missingLogged) {
+        m_missingLogged = true;
+        engine::logWarning("ShowInterstitialScript: no advertising service; no interstitials");
+    }
+    return ads;
+}
+
+bool ShowInterstitialScript::ready() {
+    engine::AdvertisingProvider* ads = service();
+    return ads && ads->isInterstitialReady();
+}
+
+void ShowInterstitialScript::start() {
+    engine::AdvertisingProvider* ads = service();
+    if (!ads) {
+        return;
+    }
+    ads->loadInterstitial();
+    ads->listen(this, [this](const engine::AdEvent& e) { onAdEvent(e); });
+}
+
+void ShowInterstitialScript::update() {
+    // Scaled frame time: nothing counts while the game stands still.
+    if (ready() && adTutorialStep() >= kFirstAdStep) {
+        timer += engine::time().deltaTime;
+        if (timer >= 1.f) {
+            sec -= 1;
+            timer = 0.f;
+        }
+    }
+
+    engine::GameObject* label = timerText ? &timerText->gameObject() : nullptr;
+    engine::GameObject* panel = label && label->parent() ? label->parent()->parent() : nullptr;
+    if (sec <= kPanelFrom) {
+        engine::setShown(panel, true);
+        if (timerText) {
+            timerText->text = "Display ADS in " + std::to_string(sec) + "...";
+        }
+    } else {
+        engine::setShown(panel, false);
+    }
+
+    // Without a ready one the countdown waits at 0 or below, panel showing.
+    if (sec <= 0 && ready()) {
+        sec = kCycleSeconds;
+        ShowInterstitialButtonClicked();
+    }
+}
+
+void ShowInterstitialScript::ShowInterstitialButtonClicked() {
+    engine::AdvertisingProvider* ads = service();
+    if (ads && ads->isInterstitialReady()) {
+        ads->showInterstitial();
+    } else {
+        engine::log("ads: no interstitial ready to show");
+    }
+}
+
+void ShowInterstitialScript::LoadInterstitialButtonClicked() {
+    if (engine::AdvertisingProvider* ads = service()) {
+        ads->loadInterstitial();
+    }
+}
+
+void ShowInterstitialScript::LoadDemandOnlyInterstitial() {
+    if (engine::AdvertisingProvider* ads = service()) {
+        ads->loadDemandOnlyInterstitial(kDemandOnlyInstance);
+    }
+}
+
+void ShowInterstitialScript::ShowDemandOnlyInterstitial() {
+    if (engine::AdvertisingProvider* ads = service()) {
+        ads->showDemandOnlyInterstitial(kDemandOnlyInstance);
+    }
+}
+
+void ShowInterstitialScript::onAdEvent(const engine::AdEvent& e) {
+    if (!isInterstitialEvent(e.kind)) {
+        return;
+    }
+    engine::log(adEventLogLine(e));
+    if (e.kind == engine::AdEventKind::InterstitialClosed && e.instance.empty()) {
+        LoadInterstitialButtonClicked();
+    }
+}

@@ -1,0 +1,161 @@
+#include "services/ShowRewardedVideoScript.h"
+
+#include "core/AdminConvas.h"
+#include "core/PlayerInformation.h"
+#include "engine/log.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/advertising.h"
+#include "inventory/Inventory.h"
+#include "services/MyAppStart.h"
+
+#include <string_view>
+
+engine::Ref<ShowRewardedVideoScript> ShowRewardedVideoScript::instance;
+
+namespace {
+
+constexpr const char* kDemandOnlyInstance = "0";
+
+void grantThrough(PlayerInformation* pi, void (PlayerInformation::*grant)(), std::string_view tag) {
+    if (pi) {
+        (pi->*grant)();
+    } else {
+        engine::logWarning("reward \"" + std::string(tag) + "\": no PlayerInformation to grant it");
+    }
+}
+
+void notBuiltYet(std::string_view tag) {
+    engine::logWarning("reward \"" + std::string(tag) + "\": nothing grants it yet");
+}
+
+struct RewardGrant {
+    const char* tag;
+    void (*grant)(std::string_view tag);
+};
+
+// Compared in this order; the first equal tag grants. Any other text, "NO"
+// among them, grants nothing.
+constexpr RewardGrant kGrants[] = {
+    {"rewardSlot",
+     [](std::string_view tag) {
+         if (Inventory* inventory = Inventory::instance.get()) {
+             inventory->RewardSlots();
+         } else {
+             engine::logWarning("reward \"" + std::string(tag) + "\": no Inventory to grant it");
+         }
+     }},
+    {"fastCraft", notBuiltYet},
+    {"rewardX2",
+     [](std::string_view tag) {
+         grantThrough(PlayerInformation::instance.get(), &PlayerInformation::RewardX2, tag);
+     }},
+    {"rewardGift", notBuiltYet},
+    {"dailyReward", notBuiltYet},
+    {"boxRewardTime", notBuiltYet},
+    {"RewardVideoSlotBox", notBuiltYet},
+    {"CureReward",
+     [](std::string_view tag) {
+         grantThrough(PlayerInformation::instance.get(), &PlayerInformation::RewardCure, tag);
+     }},
+};
+
+bool isRewardedEvent(engine::AdEventKind kind) {
+    using K = engine::AdEventKind;
+    switch (kind) {
+    case K::RewardedAvailabilityChanged:
+    case K::RewardedLoaded:
+    case K::RewardedLoadFailed:
+    case K::RewardedOpened:
+    case K::RewardedStarted:
+    case K::RewardedEnded:
+    case K::Rewarded:
+    case K::RewardedClosed:
+    case K::RewardedShowFailed:
+    case K::RewardedClicked:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ShowRewardedVideoScript::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    instance = this;
+}
+
+engine::AdvertisingProvider* ShowRewardedVideoScript::service() {
+    engine::AdvertisingProvider* ads = engine::runtime().services.advertising;
+    if (!ads && !m_missingLogged) {
+        m_missingLogged = true;
+        engine::logWarning("ShowRewardedVideoScript: no advertising service; no videos");
+    }
+    return ads;
+}
+
+void ShowRewardedVideoScript::start() {
+    engine::AdvertisingProvider* ads = service();
+    if (!ads) {
+        return;
+    }
+    // Owned by this script: a destroyed script hears nothing more.
+    ads->listen(this, [this](const engine::AdEvent& e) { onAdEvent(e); });
+    ads->loadRewardedVideo();
+}
+
+void ShowRewardedVideoScript::ShowRewardedVideoButtonClicked(const std::string& name) {
+    if (AdminConvas::DevRun()) {
+        nameReward = name;
+        GetReward();
+        return;
+    }
+    engine::AdvertisingProvider* ads = service();
+    if (!ads) {
+        return;
+    }
+    if (!ads->isRewardedVideoAvailable()) {
+        // The player may press again; nothing to tell them.
+        engine::log("ads: no rewarded video available for \"" + name + "\"");
+        return;
+    }
+    ads->showRewardedVideo();
+    nameReward = name;
+}
+
+void ShowRewardedVideoScript::GetReward() {
+    for (const RewardGrant& g : kGrants) {
+        if (nameReward == g.tag) {
+            engine::log("reward \"" + nameReward + "\"");
+            g.grant(g.tag);
+            return;
+        }
+    }
+    engine::log("reward \"" + nameReward + "\": nothing to grant");
+}
+
+void ShowRewardedVideoScript::LoadDemandOnlyRewardedVideo() {
+    if (engine::AdvertisingProvider* ads = service()) {
+        ads->loadDemandOnlyRewardedVideo(kDemandOnlyInstance);
+    }
+}
+
+void ShowRewardedVideoScript::ShowDemandOnlyRewardedVideo() {
+    if (engine::AdvertisingProvider* ads = service()) {
+        ads->showDemandOnlyRewardedVideo(kDemandOnlyInstance);
+    }
+}
+
+void ShowRewardedVideoScript::onAdEvent(const engine::AdEvent& e) {
+    if (!isRewardedEvent(e.kind)) {
+        return;
+    }
+    engine::log(adEventLogLine(e));
+    // The placement does not choose the reward; the last shown tag does.
+    if (e.kind == engine::AdEventKind::Rewarded && e.instance.empty()) {
+        GetReward();
+        if (engine::AdvertisingProvider* ads = service()) {
+            ads->loadRewardedVideo();
+        }
+    }
+}
