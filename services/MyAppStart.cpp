@@ -49,13 +49,17 @@ int adTutorialStep() {
     return engine::store().getInt("TutorialID", 0);
 }
 
-engine::AdvertisingProvider* MyAppStart::service() {
+engine::AdvertisingProvider* adService(bool& warned, const char* who, const char* without) {
     engine::AdvertisingProvider* ads = engine::runtime().services.advertising;
-    if (!ads && !m_missingLogged) {
-        m_missingLogged = true;
-        engine::logWarning("MyAppStart: no advertising service; no banner");
+    if (!ads && !warned) {
+        warned = true;
+        engine::logWarning(std::string(who) + ": no advertising service; " + without);
     }
     return ads;
+}
+
+engine::AdvertisingProvider* MyAppStart::service() {
+    return adService(m_missingLogged, "MyAppStart", "no banner");
 }
 
 void MyAppStart::start() {

@@ -34,3 +34,6 @@ std::string adEventLogLine(const engine::AdEvent& e);
 
 // The stored tutorial step, read afresh each time.
 int adTutorialStep();
+// The running advertising service, or null with one warning per asker (the
+// flag it keeps) naming what goes missing without it.
+engine::AdvertisingProvider* adService(bool& warned, const char* who, const char* without);

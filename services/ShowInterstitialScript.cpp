@@ -40,12 +40,7 @@ void ShowInterstitialScript::afterAwake() {
 }
 
 engine::AdvertisingProvider* ShowInterstitialScript::service() {
-    engine::AdvertisingProvider* ads = engine::runtime().services.advertising;
-    if (!ads && !m_missingLogged) {
-        m_missingLogged = true;
-        engine::logWarning("ShowInterstitialScript: no advertising service; no interstitials");
-    }
-    return ads;
+    return adService(m_missingLogged, "ShowInterstitialScript", "no interstitials");
 }
 
 bool ShowInterstitialScript::ready() {

@@ -86,12 +86,7 @@ void ShowRewardedVideoScript::afterAwake() {
 }
 
 engine::AdvertisingProvider* ShowRewardedVideoScript::service() {
-    engine::AdvertisingProvider* ads = engine::runtime().services.advertising;
-    if (!ads && !m_missingLogged) {
-        m_missingLogged = true;
-        engine::logWarning("ShowRewardedVideoScript: no advertising service; no videos");
-    }
-    return ads;
+    return adService(m_missingLogged, "ShowRewardedVideoScript", "no videos");
 }
 
 void ShowRewardedVideoScript::start() {
