@@ -84,7 +84,7 @@ void SaveSystem::lateUpdate() {
         const Item* item = ref.get();
         return !item || item->gameObject().destroyPending() || item->gameObject().parent();
     });
-    if (looseItems.size() != before) {
+    if (m_looseChanged || looseItems.size() != before) {
         SaveLoose();
     }
 }
@@ -103,10 +103,13 @@ void SaveSystem::KeepLoose(Item* item) {
         looseItems.erase(looseItems.begin());
     }
     looseItems.emplace_back(item);
-    SaveLoose();
+    // Written once at the end of the frame's steps: a felled node adds
+    // several drops in one frame.
+    m_looseChanged = true;
 }
 
 void SaveSystem::SaveLoose() {
+    m_looseChanged = false;
     if (clearedForReload(m_handSlotsCleared)) {
         return;
     }
@@ -150,37 +153,22 @@ void SaveSystem::LoadLoose() {
     engine::Scene& scene = engine::scene();
     for (int i = 0; i < count; ++i) {
         const std::string key = looseKey(static_cast<std::size_t>(i));
-        const std::string text = store.getText(key);
-        const std::vector<std::string_view> f = records::split(text, '/');
-        std::optional<int> id, amount;
-        std::optional<std::vector<float>> values;
-        if (f.size() == 6) {
-            id = engine::text::parseInt(f[0]);
-            amount = engine::text::parseInt(f[1]);
-            values = records::parseFloats(text.substr(f[0].size() + f[1].size() + 2), '/', 4);
-        }
-        const Item* kind = id ? templateItem(prefabItems, *id) : nullptr;
-        const char* why = nullptr;
-        if (!id || !amount || !values) {
-            why = "does not parse";
-        } else if (!kind) {
-            why = "names an item outside the catalogue";
-        } else if (*amount < 1) {
-            why = "holds an empty stack";
-        } else if (!inBox({(*values)[1], (*values)[2], (*values)[3]}, worldMin, worldMax)) {
-            why = "lies outside the world";
-        }
-        if (why) {
-            engine::logWarning(key + " record '" + text + "' " + why + "; dropped");
+        std::vector<float> at; // x, y, z
+        const std::optional<SlotRecord> record = readRecord(key, 6, &at);
+        if (!record || !inBox({at[0], at[1], at[2]}, worldMin, worldMax)) {
+            if (record) {
+                engine::logWarning(key + " record '" + store.getText(key) +
+                                   "' lies outside the world; dropped");
+            }
             dropped = true;
             continue;
         }
-        const engine::GameObject& prefab = *prefabItems[static_cast<std::size_t>(*id)];
-        engine::GameObject* loose = scene.instantiate(
-            prefab, {(*values)[1], (*values)[2], (*values)[3]}, prefab.transform().rotation());
+        const engine::GameObject& prefab = *prefabItems[static_cast<std::size_t>(record->itemID)];
+        engine::GameObject* loose =
+            scene.instantiate(prefab, {at[0], at[1], at[2]}, prefab.transform().rotation());
         Item* item = loose->getComponent<Item>();
-        item->amountInStack = std::min(*amount, std::max(kind->maxStackSize, 1));
-        item->hp = (*values)[0];
+        item->amountInStack = record->amount;
+        item->hp = record->hp;
         looseItems.emplace_back(item);
     }
     if (dropped) {
@@ -240,15 +228,16 @@ void SaveSystem::SaveInventory() {
     engine::log("SAve inv");
 }
 
-std::optional<SaveSystem::SlotRecord> SaveSystem::readRecord(const std::string& key) {
+std::optional<SaveSystem::SlotRecord>
+SaveSystem::readRecord(const std::string& key, std::size_t fields, std::vector<float>* rest) {
     const std::string text = engine::store().getText(key);
     auto skip = [&](const std::string& why) {
         engine::logWarning(key + " record '" + text + "' " + why + "; dropped");
         return std::nullopt;
     };
     const std::vector<std::string_view> f = records::split(text, '/');
-    if (f.size() != 3) {
-        return skip(f.size() < 3 ? "is short" : "has extra fields");
+    if (f.size() != fields) {
+        return skip(f.size() < fields ? "is short" : "has extra fields");
     }
     const std::optional<int> id = engine::text::parseInt(f[0]);
     const std::optional<int> amount = engine::text::parseInt(f[1]);
@@ -256,6 +245,13 @@ std::optional<SaveSystem::SlotRecord> SaveSystem::readRecord(const std::string& 
     const std::optional<float> hp = engine::text::parseFloat(f[2]);
     if (!id || !amount || !hp) {
         return skip("does not parse");
+    }
+    for (std::size_t i = 3; i < fields; ++i) {
+        const std::optional<float> v = engine::text::parseFloat(f[i]);
+        if (!v) {
+            return skip("does not parse");
+        }
+        rest->push_back(*v);
     }
     const Item* kind = templateItem(prefabItems, *id);
     if (!kind) {
@@ -349,7 +345,7 @@ void SaveSystem::LoadInventory() {
             if (!cell || !store.hasKey(key)) {
                 continue;
             }
-            const std::optional<SlotRecord> record = readRecord(key);
+            const std::optional<SlotRecord> record = readRecord(key, 3, nullptr);
             if (!record) {
                 store.deleteKey(key); // damaged: it can never be restored
                 continue;

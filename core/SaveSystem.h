@@ -77,7 +77,10 @@ private:
         std::vector<engine::Ref<engine::GameObject>>* cells;
     };
     std::vector<CellList> cellLists();
-    std::optional<SlotRecord> readRecord(const std::string& key);
+    // A record of `fields` fields: itemID/amountInStack/hp checked against the
+    // catalogue, then the rest as floats into `rest`; nullopt, logged, if bad.
+    std::optional<SlotRecord> readRecord(const std::string& key, std::size_t fields,
+                                         std::vector<float>* rest);
     bool acceptsHere(Cells kind, std::size_t index, const engine::GameObject& cell,
                      const Item& prefab) const;
     engine::GameObject* freeOpenCell(const Item& prefab);
@@ -87,7 +90,8 @@ private:
     // Set by the clearing operations: from then on until the scene reload
     // that follows them, nothing may write the cleared keys again.
     bool m_handSlotsCleared = false;
-    int m_looseStored = 0; // entries the store holds, so a shrunk list deletes the rest
+    bool m_looseChanged = false; // KeepLoose added one since the last SaveLoose
+    int m_looseStored = 0;       // entries the store holds, so a shrunk list deletes the rest
     bool m_positionCleared = false;
     bool clearedForReload(bool flag) const;
 };
