@@ -11,21 +11,6 @@ namespace {
 constexpr float kBannerDelay = 10.f;
 constexpr int kFirstAdStep = 3;
 
-bool isBannerEvent(engine::AdEventKind kind) {
-    using K = engine::AdEventKind;
-    switch (kind) {
-    case K::BannerLoaded:
-    case K::BannerLoadFailed:
-    case K::BannerClicked:
-    case K::BannerScreenPresented:
-    case K::BannerScreenDismissed:
-    case K::BannerLeftApplication:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 std::string adEventLogLine(const engine::AdEvent& e) {
@@ -73,7 +58,7 @@ void MyAppStart::start() {
     ads->validateIntegration();
     engine::log("ads: version " + ads->version());
     ads->listen(this, [](const engine::AdEvent& e) {
-        if (isBannerEvent(e.kind)) {
+        if (engine::adEventFamily(e.kind) == engine::AdFamily::Banner) {
             engine::log(adEventLogLine(e));
         }
     });

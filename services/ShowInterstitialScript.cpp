@@ -16,22 +16,6 @@ constexpr const char* kDemandOnlyInstance = "0";
 constexpr int kFirstAdStep = 3;
 constexpr int kPanelFrom = 3; // seconds left when the countdown panel shows
 
-bool isInterstitialEvent(engine::AdEventKind kind) {
-    using K = engine::AdEventKind;
-    switch (kind) {
-    case K::InterstitialReady:
-    case K::InterstitialLoadFailed:
-    case K::InterstitialOpened:
-    case K::InterstitialShowSucceeded:
-    case K::InterstitialShowFailed:
-    case K::InterstitialClicked:
-    case K::InterstitialClosed:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void ShowInterstitialScript::afterAwake() {
@@ -113,7 +97,7 @@ void ShowInterstitialScript::ShowDemandOnlyInterstitial() {
 }
 
 void ShowInterstitialScript::onAdEvent(const engine::AdEvent& e) {
-    if (!isInterstitialEvent(e.kind)) {
+    if (engine::adEventFamily(e.kind) != engine::AdFamily::Interstitial) {
         return;
     }
     engine::log(adEventLogLine(e));

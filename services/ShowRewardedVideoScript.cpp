@@ -59,25 +59,6 @@ constexpr RewardGrant kGrants[] = {
      }},
 };
 
-bool isRewardedEvent(engine::AdEventKind kind) {
-    using K = engine::AdEventKind;
-    switch (kind) {
-    case K::RewardedAvailabilityChanged:
-    case K::RewardedLoaded:
-    case K::RewardedLoadFailed:
-    case K::RewardedOpened:
-    case K::RewardedStarted:
-    case K::RewardedEnded:
-    case K::Rewarded:
-    case K::RewardedClosed:
-    case K::RewardedShowFailed:
-    case K::RewardedClicked:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void ShowRewardedVideoScript::afterAwake() {
@@ -142,7 +123,7 @@ void ShowRewardedVideoScript::ShowDemandOnlyRewardedVideo() {
 }
 
 void ShowRewardedVideoScript::onAdEvent(const engine::AdEvent& e) {
-    if (!isRewardedEvent(e.kind)) {
+    if (engine::adEventFamily(e.kind) != engine::AdFamily::Rewarded) {
         return;
     }
     engine::log(adEventLogLine(e));

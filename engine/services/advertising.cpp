@@ -12,6 +12,14 @@
 
 namespace engine {
 
+AdFamily adEventFamily(AdEventKind kind) {
+    // The kinds are listed family by family.
+    if (kind < AdEventKind::RewardedAvailabilityChanged) {
+        return AdFamily::Banner;
+    }
+    return kind < AdEventKind::InterstitialReady ? AdFamily::Rewarded : AdFamily::Interstitial;
+}
+
 const char* adEventName(AdEventKind kind) {
     switch (kind) {
     case AdEventKind::BannerLoaded:

@@ -48,6 +48,10 @@ enum class AdEventKind {
 
 const char* adEventName(AdEventKind kind);
 
+enum class AdFamily { Banner, Rewarded, Interstitial };
+// The kind of advertisement a notification is about.
+AdFamily adEventFamily(AdEventKind kind);
+
 struct AdEvent {
     explicit AdEvent(AdEventKind k, std::string inst = {}, bool avail = false,
                      std::string place = {})
