@@ -9,7 +9,6 @@
 namespace {
 
 constexpr float kBannerDelay = 10.f;
-constexpr int kFirstAdStep = 3;
 
 } // namespace
 

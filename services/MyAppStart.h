@@ -29,6 +29,11 @@ private:
     bool m_missingLogged = false;
 };
 
+// Ads start once the tutorial has reached this step (banner and interstitials).
+inline constexpr int kFirstAdStep = 3;
+// The one instance of the demand-only family the game asks for.
+inline constexpr const char* kDemandOnlyInstance = "0";
+
 // One debug-log line for a notification, the same in every ad script.
 std::string adEventLogLine(const engine::AdEvent& e);
 

@@ -12,8 +12,6 @@ engine::Ref<ShowInterstitialScript> ShowInterstitialScript::instance;
 
 namespace {
 
-constexpr const char* kDemandOnlyInstance = "0";
-constexpr int kFirstAdStep = 3;
 constexpr int kPanelFrom = 3; // seconds left when the countdown panel shows
 
 } // namespace

@@ -14,8 +14,6 @@ engine::Ref<ShowRewardedVideoScript> ShowRewardedVideoScript::instance;
 
 namespace {
 
-constexpr const char* kDemandOnlyInstance = "0";
-
 void grantThrough(PlayerInformation* pi, void (PlayerInformation::*grant)(), std::string_view tag) {
     if (pi) {
         (pi->*grant)();
