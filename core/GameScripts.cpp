@@ -37,7 +37,7 @@
 #include "movement/RunField.h"
 #include "movement/Settings.h"
 #include "movement/TouchField.h"
-#include "rewards/TimerSystem.h"
+#include "rewards/RewardScripts.h"
 #include "services/AnalyticsFunc.h"
 #include "services/CommunityButton.h"
 #include "services/MyAppStart.h"
@@ -79,7 +79,7 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<GrassPoint>("GrassPoint");
     registry.add<LootController>("LootController");
     registry.add<LootPoint>("LootPoint");
-    registry.add<TimerSystem>("TimerSystem");
+    registerRewardScripts(registry);
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");
@@ -129,4 +129,5 @@ void registerGameActions(engine::ActionRegistry& actions) {
     actions.add("Settings.ChangeCameraSpeedSmoothY", &Pello::Settings::ChangeCameraSpeedSmoothY);
     actions.add("PelloJump.Jump", &Pello::PelloJump::Jump);
     actions.add("PelloSit.Sit", &Pello::PelloSit::Sit);
+    registerRewardActions(actions);
 }
