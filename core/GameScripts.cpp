@@ -43,6 +43,7 @@
 #include "services/MyAppStart.h"
 #include "services/ShowInterstitialScript.h"
 #include "services/ShowRewardedVideoScript.h"
+#include "services/VideoButton.h"
 #include "world/GrassPoint.h"
 #include "world/LootController.h"
 #include "world/LootPoint.h"
@@ -62,6 +63,7 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<ShowRewardedVideoScript>("ShowRewardedVideoScript");
     registry.add<MyAppStart>("MyAppStart");
     registry.add<ShowInterstitialScript>("ShowInterstitialScript");
+    registry.add<VideoButton>("VideoButton");
     registry.add<Item>("Item");
     registry.add<Slot>("Slot");
     registry.add<Inventory>("Inventory");

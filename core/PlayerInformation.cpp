@@ -6,7 +6,9 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "engine/text/text.h"
+#include "inventory/ErrorSystem.h"
 #include "inventory/Inventory.h"
+#include "services/VideoButton.h"
 #include "world/LootController.h"
 
 #include <algorithm>
@@ -220,9 +222,7 @@ void PlayerInformation::UpdateX2Exp() {
 }
 
 void PlayerInformation::but_x2exp() {
-    // The rewarded-video service is not part of the game yet; nothing is
-    // granted without a watched video.
-    engine::log("rewarded video \"rewardX2\" requested; no video service yet");
+    RequestRewardedVideo("rewardX2");
 }
 
 void PlayerInformation::RewardX2() {
@@ -232,7 +232,17 @@ void PlayerInformation::RewardX2() {
 }
 
 void PlayerInformation::but_cure() {
-    engine::log("rewarded video \"CureReward\" requested; no video service yet");
+    // The cure spends a syringe: without one, the player is told where one
+    // comes from, and no video is asked for.
+    if (syringe <= 0) {
+        if (ErrorSystem* errors = ErrorSystem::instance.get()) {
+            errors->ErrorSyringes();
+        } else {
+            engine::logWarning("no syringe to cure with, and no ErrorSystem to say so");
+        }
+        return;
+    }
+    RequestRewardedVideo("CureReward");
 }
 
 void PlayerInformation::RewardCure() {
@@ -241,7 +251,13 @@ void PlayerInformation::RewardCure() {
     water = 100.f;
     engine::setShown(DiePanel, false);
     engine::time().timeScale = 1.f;
-    syringe -= 1;
+    // A count of things held never goes below 0. A reward that arrives with
+    // none left (a repeated notification) still cures: the video was watched.
+    const int held = syringe;
+    if (held <= 0) {
+        engine::log("cure with no syringe left");
+    }
+    syringe = std::max(held - 1, 0);
 }
 
 void PlayerInformation::but_die() {

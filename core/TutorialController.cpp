@@ -5,6 +5,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "services/AnalyticsFunc.h"
+#include "services/VideoButton.h"
 
 #include <algorithm>
 #include <string>
@@ -154,5 +155,6 @@ void TutorialController::button_changeTutorial(int id) {
 }
 
 void TutorialController::ShowADS() {
-    engine::log("rewarded video \"NO\" requested; no video service yet");
+    // A video watched for its own sake: the tag grants nothing.
+    RequestRewardedVideo("NO");
 }

@@ -9,6 +9,7 @@
 #include "inventory/HotbarSlots.h"
 #include "inventory/Item.h"
 #include "inventory/TutorialSteps.h"
+#include "services/VideoButton.h"
 
 #include <algorithm>
 
@@ -232,9 +233,7 @@ void Inventory::OpenSlotBackpack() {
 }
 
 void Inventory::RewardOpenSlots() {
-    // The rewarded-video service is not part of the game yet; nothing is
-    // granted without a watched video.
-    engine::log("rewarded video \"rewardSlot\" requested; no video service yet");
+    RequestRewardedVideo("rewardSlot");
 }
 
 void Inventory::RewardSlots() {

@@ -176,7 +176,7 @@ TEST_F(PlayerInformationTest, BoostRunsTwoMinutesAndIsNeverExtended) {
     EXPECT_EQ(pi->x2expFill->fillAmount(), 0.f);
 }
 
-TEST_F(PlayerInformationTest, CureRestoresVitalsAndMaySpendASyringeItDoesNotHave) {
+TEST_F(PlayerInformationTest, CureRestoresVitalsAndNeverTakesTheSyringesBelowZero) {
     pi->hp = -20.f;
     pi->food = 3.f;
     pi->water = 0.f;
@@ -186,7 +186,7 @@ TEST_F(PlayerInformationTest, CureRestoresVitalsAndMaySpendASyringeItDoesNotHave
     EXPECT_EQ(store.getFloat("player_hp", 0), 100.f);
     EXPECT_EQ(store.getFloat("player_food", 0), 100.f);
     EXPECT_EQ(store.getFloat("player_water", 0), 100.f);
-    EXPECT_EQ(store.getInt("syringe"), -1);
+    EXPECT_EQ(store.getInt("syringe", -7), 0) << "a count of things held never goes below 0";
     EXPECT_FALSE(pi->DiePanel->activeSelf());
     EXPECT_EQ(rt.time.timeScale, 1.f);
 }
