@@ -29,6 +29,9 @@ C = [0.5, 0.5]
 # they take every press on the screen), and the icon dragged between slots.
 LAYER_INVENTORY = 10
 LAYER_MESSAGES = 30
+# The syringe message answers the death panel's cure button, so it stands in
+# front of the modal panels (40), where its OK button can be pressed.
+LAYER_OVER_MODAL = 45
 LAYER_DRAG = 50
 # Text stands on an opaque backing or has an outline, so that it keeps a
 # contrast of 4.5:1 or more whatever lies behind.
@@ -75,9 +78,10 @@ def button(name, pos, size, call, caption=None, anchor=C, target='Gameplay', col
         binding['arg'] = arg
     comps = [rt(anchor, pos, size), image(color, sprite), {'type': 'Button', 'onClick': [binding]}]
     comps += extra or []
-    kids = list(children or [])
+    kids = []
     if caption:
         kids.append(obj(name + 'Label', [STRETCH, text(caption, fs, (0.1, 0.07, 0.03, 1))]))
+    kids += children or []  # in front of the caption
     return obj(name, comps, kids, active)
 
 
@@ -128,20 +132,34 @@ for i, h in enumerate(HAND):
 panel_colour = (0.1, 0.08, 0.06, 1)
 
 
-def message_panel(name, caption, extra_children=None):
+def message_panel(name, caption, extra_children=None, order=LAYER_MESSAGES):
     kids = [label(name + 'Text', caption, [0, 30], [820, 120], 34)]
     kids += extra_children or []
     kids.append(closer(name + 'Close', name, [300 if extra_children else 0, -65], [200, 70]))
-    return obj(name, [rt(C, [0, 250], [900, 230]), image(panel_colour), layer(LAYER_MESSAGES)], kids,
+    return obj(name, [rt(C, [0, 250], [900, 230]), image(panel_colour), layer(order)], kids,
                active=False, tag='Block')
+
+
+def video_loading(name, fs=26):
+    # Shown by the button's VideoButton while no video is ready (a press then
+    # asks for nothing): a grey face over the caption that says why.
+    return obj(name, [STRETCH, image((0.62, 0.62, 0.62, 1), raycast=False),
+                      text('Video loading...', fs, (0.1, 0.07, 0.03, 1))], active=False)
+
+
+def video_button(loading, dim=False):
+    return {'type': 'VideoButton', 'loading': loading, 'dim': dim}
 
 
 errors = [
     message_panel('FullHandsPanel', 'Your hands are full. Free a hand slot, or unlock another one.', [
-        button('FullHandsUnlock', [-120, -65], [380, 70], 'Inventory.RewardOpenSlots', 'Unlock a hand slot')]),
+        button('FullHandsUnlock', [-120, -65], [380, 70], 'Inventory.RewardOpenSlots', 'Unlock a hand slot',
+               extra=[video_button('FullHandsUnlockLoading')],
+               children=[video_loading('FullHandsUnlockLoading')])]),
     obj('UnusedErrorPanel', [rt(C, [0, 250], [10, 10])], active=False),
     message_panel('NoCoinsPanel', 'Not enough coins.'),
-    message_panel('NoSyringesPanel', 'Not enough syringes.'),
+    message_panel('NoSyringesPanel', 'You need a syringe. The daily gifts give one, and the shop may sell one.',
+                  order=LAYER_OVER_MODAL),
     obj('MessagePanel', [rt(C, [0, 250], [900, 230]), image(panel_colour), layer(LAYER_MESSAGES)], [
         obj('MessageText', [rt(C, [0, 30], [820, 120]), text('', 34)]),
         closer('MessagePanelClose', 'MessagePanel', [0, -65], [200, 70])], active=False, tag='Block'),
@@ -176,7 +194,8 @@ equip_children += [
 
 screen = obj('InventoryScreen', [rt(C, [0, 70], [1500, 820]), image((0.13, 0.1, 0.07, 1)),
                                  layer(LAYER_INVENTORY)], [
-    label('InventoryTitle', 'Inventory', [0, 365], [600, 60], 46),
+    # Low enough to stay clear of the banner strip at the top of the screen.
+    label('InventoryTitle', 'Inventory', [0, 340], [600, 60], 46),
     closer('InventoryClose', 'InventoryScreen', [700, 360], [70, 70], 'X'),
     label('BagCaption', 'Bag', [-470, 310], [300, 40], 30),
     obj('ListView', [rt(C, [-470, -10], [560, 600]), image((0, 0, 0, 0.3)), {'type': 'Mask'},
@@ -217,7 +236,10 @@ hud = [
     button('TakeButton', [170, -70], [170, 70], 'GameController.button_fight', 'TAKE', active=False),
     obj('Hotbar', [rt([0.5, 0], [0, 85], [700, 140])], hotbar_children),
     button('UnlockSlotButton', [-400, 85], [90, 90], 'Inventory.RewardOpenSlots', None, anchor=[0.5, 0],
-           sprite='icon_plus', color=(0.45, 0.75, 0.35, 1)),
+           sprite='icon_plus', color=(0.45, 0.75, 0.35, 1), extra=[video_button('UnlockSlotLoading', dim=True)],
+           children=[obj('UnlockSlotLoading', [rt([0.5, 1], [0, 18], [150, 32]),
+                                               image((0.05, 0.04, 0.03, 0.85), raycast=False),
+                                               text('Video loading', 20)], active=False)]),
     button('InventoryButton', [-510, 85], [90, 90], 'AdminConvas.ActiveConvas', None, anchor=[0.5, 0],
            target='InventoryButton', sprite='icon_bag', color=(0.85, 0.7, 0.45, 1),
            extra=[{'type': 'AdminConvas', 'convas': 'InventoryScreen'}]),

@@ -3,8 +3,12 @@
 #include "app/GameSession.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/outline.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
 #include <algorithm>
@@ -163,6 +167,65 @@ TEST_F(HudTest, EveryLabelReachesAContrastOfFourAndAHalfToOneWhateverLiesBehind)
     }
     EXPECT_GT(labels, 60) << "the walk reached the panels";
     EXPECT_TRUE(failing.empty()) << testing::PrintToString(failing);
+}
+
+// What the player reads, presses or reads a value from: text, buttons,
+// sliders, pictures and fill bars. Plain colour rectangles (backings, panel
+// faces, touch areas, screen tints) are not: what matters stands on them.
+bool playerNeeds(const engine::GameObject& o) {
+    if (o.getComponent<engine::Text>() || o.getComponent<engine::Button>() ||
+        o.getComponent<engine::Slider>()) {
+        return true;
+    }
+    for (const engine::Image* i : o.getComponents<engine::Image>()) {
+        if (!i->sprite.empty() || i->fillMethod != engine::Image::Simple) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The offline service draws its banner strip over the top centre of the
+// screen, 728 x 90 canvas units against the top edge, in front of
+// everything. Nothing the player needs may lie under it, shown or hidden for
+// now (panels and messages come up later), on any screen from 4:3 to 21:9.
+TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
+    engine::Runtime& rt = open();
+    const glm::vec2 screens[] = {{1440, 1080}, {1024, 768},  {1920, 1200}, {1920, 1080},
+                                 {1280, 720},  {2340, 1080}, {2400, 1080}, {2520, 1080}};
+    int checked = 0;
+    for (glm::vec2 screen : screens) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        rt.input.setScreenSize(screen);
+        frames(1);
+        std::vector<std::string> under;
+        std::function<void(engine::GameObject&, const engine::Rect&)> walk =
+            [&](engine::GameObject& o, const engine::Rect& banner) {
+                const auto* place = o.getComponent<engine::RectTransform>();
+                if (place && playerNeeds(o)) {
+                    ++checked;
+                    const engine::Rect r = place->screenRect().intersect(banner);
+                    if (r.width() > 0.5f && r.height() > 0.5f) {
+                        under.push_back(o.name());
+                    }
+                }
+                for (int k = 0; k < o.childCount(); ++k) {
+                    walk(*o.child(k), banner);
+                }
+            };
+        for (const char* root : {"Canvas", "TutorialLayer"}) {
+            engine::GameObject* r = find(root);
+            ASSERT_TRUE(r);
+            const engine::Canvas* canvas = r->getComponent<engine::Canvas>();
+            ASSERT_TRUE(canvas);
+            const float s = canvas->scaleFactor();
+            const engine::Rect banner{{screen.x / 2.f - 364.f * s, screen.y - 90.f * s},
+                                      {screen.x / 2.f + 364.f * s, screen.y}};
+            walk(*r, banner);
+        }
+        EXPECT_TRUE(under.empty()) << testing::PrintToString(under);
+    }
+    EXPECT_GT(checked, 8 * 100) << "the walk reached the HUD, its panels and the tutorial";
 }
 
 } // namespace
