@@ -6,6 +6,8 @@
 #include "engine/scene/runtime.h"
 #include "engine/services/advertising.h"
 #include "inventory/Inventory.h"
+#include "rewards/DailyLoginBonus.h"
+#include "rewards/RandomGift.h"
 #include "services/MyAppStart.h"
 
 #include <string_view>
@@ -47,8 +49,23 @@ constexpr RewardGrant kGrants[] = {
      [](std::string_view tag) {
          grantThrough(PlayerInformation::instance.get(), &PlayerInformation::RewardX2, tag);
      }},
-    {"rewardGift", notBuiltYet},
-    {"dailyReward", notBuiltYet},
+    {"rewardGift",
+     [](std::string_view tag) {
+         if (RandomGift* gift = RandomGift::instance.get()) {
+             gift->RewardGift();
+         } else {
+             engine::logWarning("reward \"" + std::string(tag) + "\": no RandomGift to grant it");
+         }
+     }},
+    {"dailyReward",
+     [](std::string_view tag) {
+         if (DailyLoginBonus* daily = DailyLoginBonus::instance.get()) {
+             daily->RewardDalyGift();
+         } else {
+             engine::logWarning("reward \"" + std::string(tag) +
+                                "\": no DailyLoginBonus to grant it");
+         }
+     }},
     {"boxRewardTime", notBuiltYet},
     {"RewardVideoSlotBox", notBuiltYet},
     {"CureReward",

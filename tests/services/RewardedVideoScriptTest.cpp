@@ -129,7 +129,7 @@ TEST_F(RewardedVideoScriptTest, EachRewardedNotificationGrantsTheLastShownTagOnc
 }
 
 TEST_F(RewardedVideoScriptTest, TheTagAloneChoosesTheGrantAndOnlyExactTagsGrant) {
-    enum Grant { Slot, X2, Cure, NotBuilt, Nothing };
+    enum Grant { Slot, X2, Cure, NotBuilt, NoManager, Nothing };
     const struct {
         const char* tag;
         Grant grant;
@@ -137,8 +137,8 @@ TEST_F(RewardedVideoScriptTest, TheTagAloneChoosesTheGrantAndOnlyExactTagsGrant)
         {"rewardSlot", Slot},
         {"fastCraft", NotBuilt},
         {"rewardX2", X2},
-        {"rewardGift", NotBuilt},
-        {"dailyReward", NotBuilt},
+        {"rewardGift", NoManager}, // granted by scripts this scene lacks
+        {"dailyReward", NoManager},
         {"boxRewardTime", NotBuilt},
         {"RewardVideoSlotBox", NotBuilt},
         {"CureReward", Cure},
@@ -164,6 +164,9 @@ TEST_F(RewardedVideoScriptTest, TheTagAloneChoosesTheGrantAndOnlyExactTagsGrant)
         EXPECT_EQ(syringesBefore - syringes(), c.grant == Cure ? 1 : 0);
         EXPECT_EQ(log.contains(std::string("\"") + c.tag + "\": nothing grants it yet"),
                   c.grant == NotBuilt);
+        EXPECT_EQ(log.contains(std::string("\"") + c.tag + "\": no ") &&
+                      log.contains("to grant it"),
+                  c.grant == NoManager);
         EXPECT_EQ(loads() - loadsBefore, 1) << "every reward asks for the next video";
     }
 }
