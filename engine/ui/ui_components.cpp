@@ -1,6 +1,7 @@
 #include "engine/ui/ui_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "engine/services/ad_overlay.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -23,6 +24,7 @@ void registerUiComponents(ComponentRegistry& registry) {
     registry.add<Outline>("Outline");
     registry.add<Button>("Button");
     registry.add<Mask>("Mask");
+    registry.add<AdOverlay>("AdOverlay");
 }
 
 } // namespace engine
