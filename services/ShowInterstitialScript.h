@@ -38,9 +38,12 @@ public:
     void ShowDemandOnlyInterstitial();
 
 private:
+    // While a panel of the game or a rewarded video is up: no counting, no show.
+    bool heldBack() const;
     engine::AdvertisingProvider* service();
     bool ready();
     void onAdEvent(const engine::AdEvent& e);
 
     bool m_missingLogged = false;
+    bool m_videoUp = false; // between a video's opened and closed notifications
 };
