@@ -36,9 +36,13 @@ TEST(AdvertisingSessionTest, OfflineByDefaultAndDevelopmentWithDev) {
             EXPECT_FLOAT_EQ(offline->settings().interstitialSeconds, 5.f);
             EXPECT_FLOAT_EQ(offline->settings().fillRate, 1.f);
         }
-        // The frame loop delivers what the provider queued.
+        // The frame loop delivers what the provider queued. The scene's own
+        // interstitial script asks for one too: the development service
+        // answers each request, the offline one loads one for both.
         int heard = 0;
-        ads->listen([&heard](const engine::AdEvent&) { ++heard; });
+        ads->listen([&heard](const engine::AdEvent& e) {
+            heard += e.kind == engine::AdEventKind::InterstitialReady;
+        });
         ASSERT_TRUE(ads->start(session->runtime().setting("ads_app_key")));
         ads->loadInterstitial();
         session->boot();
@@ -46,7 +50,7 @@ TEST(AdvertisingSessionTest, OfflineByDefaultAndDevelopmentWithDev) {
             session->frame(0.1f);
         }
         EXPECT_TRUE(ads->isInterstitialReady());
-        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(heard, dev ? 2 : 1);
         session.reset();
     }
     std::filesystem::remove_all(dir);

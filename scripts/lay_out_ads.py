@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Writes data/scenes/ads.json: the object tagged "ADS" that lives through
+every reload of scene 1, with the ad scripts, the interstitial's countdown
+panel and the layer that draws the offline service's ads.
+
+Run it again after a change; the JSON is committed."""
+import os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lay_out_core_loop import dump  # noqa: E402
+
+# The interface helpers of lay_out_interface.py (which writes its own files
+# when imported).
+STRETCH = {'type': 'RectTransform', 'anchorMin': [0, 0], 'anchorMax': [1, 1],
+           'anchoredPosition': [0, 0], 'sizeDelta': [0, 0]}
+OUTLINE = {'type': 'Outline', 'color': [0, 0, 0, 1], 'distance': [1.5, -1.5]}
+
+
+def rt(anchor, pos, size, pivot):
+    return {'type': 'RectTransform', 'anchorMin': anchor, 'anchorMax': anchor,
+            'anchoredPosition': pos, 'sizeDelta': size, 'pivot': pivot}
+
+
+def obj(name, comps, children=None, active=True, tag=None):
+    o = {'name': name, 'components': comps}
+    if children:
+        o['children'] = children
+    if not active:
+        o['active'] = False
+    if tag:
+        o['tag'] = tag
+    return o
+
+
+# Counted seconds of play (from tutorial step 3, with one loaded) before the
+# first interstitial: a few minutes of the game first, then one every 120.
+FIRST_INTERSTITIAL = 180
+
+# In front of the HUD (0) and the tutorial's banners (20), behind the message
+# and modal panels, which hold the countdown back while they are up.
+LAYER_COUNTDOWN = 25
+
+# Right edge, between the x2 XP button above and the jump button below: clear
+# of the banner at the top centre and of every control.
+countdown_panel = obj('InterstitialPanel', [
+    rt([1, 0.5], [-30, -60], [330, 58], [1, 0.5]),
+    {'type': 'Image', 'color': [0.1, 0.08, 0.06, 0.85], 'raycastTarget': False}], [
+    obj('InterstitialFrame', [STRETCH], [
+        obj('InterstitialTimerText', [STRETCH, {'type': 'Text', 'text': '', 'fontSize': 30,
+                                                'color': [1, 1, 1, 1], 'alignment': 1}, OUTLINE])])],
+    active=False)
+
+ads = obj('ADS', [
+    {'type': 'AntiReboot'},
+    {'type': 'MyAppStart'},
+    {'type': 'ShowRewardedVideoScript'},
+    {'type': 'ShowInterstitialScript', 'sec': FIRST_INTERSTITIAL, 'timerText': 'InterstitialTimerText'},
+], [
+    obj('AdsCanvas', [{'type': 'Canvas', 'sortOrder': LAYER_COUNTDOWN}], [countdown_panel]),
+    # Draws the offline service's full-screen ads in front of everything, and
+    # its banner (728x90 at the top centre, kept free by the HUD).
+    obj('AdOverlay', [{'type': 'AdOverlay', 'sortOrder': 100, 'bannerSortOrder': 60,
+                       'picture': 'house_ad', 'bannerPicture': 'house_banner',
+                       'title': 'Formicary', 'line': 'Build your colony'}]),
+], tag='ADS')
+
+dump('ads.json', {'objects': [ads]})
