@@ -188,6 +188,10 @@ void PostboxController::Open() {
             e->Show();
         }
     }
+    // The list grows with its entries, so that a scroll view over it reaches the last.
+    if (auto* rect = grid ? grid->getComponent<engine::RectTransform>() : nullptr) {
+        rect->sizeDelta.y = entryHeight * static_cast<float>(grid->childCount());
+    }
     setShown(window(), true);
 }
 

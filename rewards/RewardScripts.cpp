@@ -6,6 +6,7 @@
 #include "rewards/PostboxController.h"
 #include "rewards/PostboxElement.h"
 #include "rewards/RandomGift.h"
+#include "rewards/RewardButtons.h"
 #include "rewards/ShopController.h"
 #include "rewards/ShopOffer.h"
 #include "rewards/TimerSystem.h"
@@ -18,6 +19,7 @@ void registerRewardScripts(engine::ComponentRegistry& registry) {
     registry.add<PostboxElement>("PostboxElement");
     registry.add<ShopController>("ShopController");
     registry.add<ShopOffer>("ShopOffer");
+    registry.add<RewardButtons>("RewardButtons");
 }
 
 void registerRewardActions(engine::ActionRegistry& actions) {

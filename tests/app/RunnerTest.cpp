@@ -68,10 +68,14 @@ TEST_F(RunnerTest, HeadlessRunLeavesTheShellKeysAtTheirDefaults) {
     // The world's points store what lies where; the shell keeps three keys,
     // and food and water have drained over the 9.6 s at the shipped rates
     // (2 and 2.5 a minute, less a float's rounding over 600 small steps);
-    // health, with neither empty, was never written.
+    // health, with neither empty, was never written. The first start of a
+    // day begins the gift series: gift 0, today's date, no wait.
     EXPECT_GT(std::erase_if(rows, [](const auto& row) { return row.first.starts_with("map_"); }),
               0u);
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows.at("id_gift").value, "0");
+    EXPECT_EQ(rows.at("date_gift").kind, "text/text");
+    EXPECT_EQ(rows.at("timer_gift").value, "");
     EXPECT_EQ(rows.at("player_food").kind, "float/real");
     EXPECT_NEAR(std::stod(rows.at("player_food").value), 100.0 - 2.0 * 9.6 / 60.0, 0.01);
     EXPECT_NEAR(std::stod(rows.at("player_water").value), 100.0 - 2.5 * 9.6 / 60.0, 0.01);
@@ -137,9 +141,9 @@ TEST_F(RunnerTest, DamagedSaveIsMovedAsideAndANewGameStarts) {
     EXPECT_EQ(aside, 1);
     auto rows = readStore(save / "save.db");
     std::erase_if(rows, [](const auto& row) { return row.first.starts_with("map_"); });
-    // The shell's two keys, the culture and the drained food and water,
-    // beside the world's points.
-    EXPECT_EQ(rows.size(), 5u);
+    // The shell's two keys, the culture, the drained food and water and the
+    // day's gift series (index, date, wait), beside the world's points.
+    EXPECT_EQ(rows.size(), 8u);
 }
 
 TEST_F(RunnerTest, RecordedInputDrivesTheBodyThroughTheTestWorld) {
@@ -190,7 +194,8 @@ TEST_F(RunnerTest, ASaveWrittenInEnglishPlaysOnInGerman) {
     const ProcessResult r = run({"--headless", "--frames", "30", "--fixed-dt", "0.02", "--culture",
                                  "de-DE", "--save-dir", save.string(), "--verbose"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("rewrote 2 records from en-US to de-DE"), std::string::npos) << r.err;
+    // The position, the facing and the gift series' date.
+    EXPECT_NE(r.err.find("rewrote 3 records from en-US to de-DE"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("does not parse"), std::string::npos) << r.err;
 
     // The player is where the English run left it, read as German reads it.
