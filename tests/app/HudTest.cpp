@@ -3,6 +3,7 @@
 #include "app/GameSession.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/ad_overlay.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -186,8 +187,8 @@ bool playerNeeds(const engine::GameObject& o) {
 }
 
 // The offline service draws its banner strip over the top centre of the
-// screen, 728 x 90 canvas units against the top edge, in front of
-// everything. Nothing the player needs may lie under it, shown or hidden for
+// screen (728 x 90 canvas units against the top edge), in front of the
+// interface. Nothing the player needs may lie under it, shown or hidden for
 // now (panels and messages come up later), on any screen from 4:3 to 21:9.
 TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
     engine::Runtime& rt = open();
@@ -218,10 +219,7 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
             ASSERT_TRUE(r);
             const engine::Canvas* canvas = r->getComponent<engine::Canvas>();
             ASSERT_TRUE(canvas);
-            const float s = canvas->scaleFactor();
-            const engine::Rect banner{{screen.x / 2.f - 364.f * s, screen.y - 90.f * s},
-                                      {screen.x / 2.f + 364.f * s, screen.y}};
-            walk(*r, banner);
+            walk(*r, engine::AdOverlay::bannerRect(canvas->size()).scaled(canvas->scaleFactor()));
         }
         EXPECT_TRUE(under.empty()) << testing::PrintToString(under);
     }
