@@ -70,9 +70,13 @@ public:
     void DrainVitals();
     void UpgrateLevel();
     void UpdateX2Exp();
+    // Asks for the boost's video; only its reward starts the boost.
     void but_x2exp();
     void RewardX2();
+    // Asks for the cure's video, or, with no syringe, says where one comes
+    // from and asks for nothing.
     void but_cure();
+    // Spends a syringe, never below 0.
     void RewardCure();
     void but_die();
     void ContinueLevel();
