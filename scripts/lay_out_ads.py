@@ -40,10 +40,11 @@ FIRST_INTERSTITIAL = 180
 # and modal panels, which hold the countdown back while they are up.
 LAYER_COUNTDOWN = 25
 
-# Right edge, between the x2 XP button above and the jump button below: clear
-# of the banner at the top centre and of every control.
+# Top centre, under the stage progress and the tutorial's banners (down to
+# 300 from the top): clear of the banner strip, of every control and of the
+# columns of buttons at both edges, and still where the eye passes.
 countdown_panel = obj('InterstitialPanel', [
-    rt([1, 0.5], [-30, -60], [330, 58], [1, 0.5]),
+    rt([0.5, 1], [0, -320], [330, 58], [0.5, 1]),
     {'type': 'Image', 'color': [0.1, 0.08, 0.06, 0.85], 'raycastTarget': False}], [
     obj('InterstitialFrame', [STRETCH], [
         obj('InterstitialTimerText', [STRETCH, {'type': 'Text', 'text': '', 'fontSize': 30,
