@@ -14,11 +14,14 @@ void ModalKeyGate::poll(engine::InputEvents& out, long long frame) {
         return;
     }
     // Key and button releases still pass: a key let go under the panel must
-    // not stay held after it.
+    // not stay held after it. Escape passes too: it is how a panel (an ad
+    // among them) is closed from the keyboard, like a phone's back button.
     out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                              [](const engine::InputEvent& e) {
-                                 return e.type == engine::InputEventType::KeyDown ||
-                                        e.type == engine::InputEventType::ButtonDown;
+                                 if (e.type == engine::InputEventType::KeyDown) {
+                                     return e.key != engine::Key::Escape;
+                                 }
+                                 return e.type == engine::InputEventType::ButtonDown;
                              }),
               out.end());
     for (int k = 1; k < static_cast<int>(engine::Key::Count); ++k) {

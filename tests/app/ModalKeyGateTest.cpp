@@ -1,5 +1,6 @@
 // The keys behind a modal panel: held back while it is up, let go when it
-// opens, and passed on again once it closes.
+// opens, and passed on again once it closes; Escape, which closes panels,
+// always passes.
 #include "app/ModalKeyGate.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/canvas.h"
@@ -30,7 +31,7 @@ TEST(ModalKeyGate, KeysPassOnlyWhileNoModalPanelIsUp) {
         const char* what;
         std::vector<InputEvent> events;
         bool panelUp;
-        bool tabPressed, wHeld, spaceReleased;
+        bool tabPressed, wHeld, spaceReleased, escapePressed = false;
     };
     const Step steps[] = {
         {"walking", {InputEvent::keyDown(Key::W)}, false, false, true, false},
@@ -38,6 +39,13 @@ TEST(ModalKeyGate, KeysPassOnlyWhileNoModalPanelIsUp) {
         {"Tab under the panel", {InputEvent::keyDown(Key::Tab)}, true, false, false, false},
         {"W under the panel", {InputEvent::keyDown(Key::W)}, true, false, false, false},
         {"a release under the panel", {InputEvent::keyUp(Key::Space)}, true, false, false, true},
+        {"Escape closes panels",
+         {InputEvent::keyDown(Key::Escape)},
+         true,
+         false,
+         false,
+         false,
+         true},
         {"the panel closes", {InputEvent::keyDown(Key::Tab)}, false, true, false, false},
     };
     for (const Step& s : steps) {
@@ -56,6 +64,7 @@ TEST(ModalKeyGate, KeysPassOnlyWhileNoModalPanelIsUp) {
         rt.frame(1.f / 60.f);
         EXPECT_EQ(rt.input.keyPressed(Key::Tab), s.tabPressed);
         EXPECT_EQ(rt.input.keyHeld(Key::W), s.wHeld);
+        EXPECT_EQ(rt.input.keyPressed(Key::Escape), s.escapePressed);
         if (s.spaceReleased) {
             EXPECT_FALSE(rt.input.keyHeld(Key::Space));
         }
