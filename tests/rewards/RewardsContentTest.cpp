@@ -115,9 +115,8 @@ bool overlap(const engine::Rect& a, const engine::Rect& b) {
 
 // The reward buttons on the HUD, shown or not, against everything of the HUD
 // the player needs (its panels too: a message may come up beside them), the
-// tutorial's banners and the banner strip, on screens from 4:3 to 21:9. The
-// inventory screen and the modal panels cover the HUD whole while open and
-// are left out.
+// tutorial's banners, the interstitial's countdown and the banner strip, on screens from 4:3 to
+// 21:9. The inventory screen and the modal panels cover the HUD whole while open and are left out.
 TEST_F(RewardsContentTest, TheRewardButtonsOverlapNothingOfTheHudNorTheBannerOnAnyScreenShape) {
     const char* ours[] = {"DailyGiftButton", "ShopButton", "PostboxButton", "RandomGiftButton"};
     const glm::vec2 screens[] = {{1440, 1080}, {1024, 768},  {1920, 1200}, {1920, 1080},
@@ -151,8 +150,11 @@ TEST_F(RewardsContentTest, TheRewardButtonsOverlapNothingOfTheHudNorTheBannerOnA
                 walk(*o.child(k));
             }
         };
-        walk(*rt().scene.find("Canvas"));
-        walk(*rt().scene.find("TutorialLayer"));
+        for (const char* root : {"Canvas", "TutorialLayer", "AdsCanvas"}) {
+            engine::GameObject* r = rt().scene.find(root);
+            ASSERT_TRUE(r) << root;
+            walk(*r);
+        }
         const float s = rt().scene.find("Canvas")->getComponent<engine::Canvas>()->scaleFactor();
         const engine::Rect banner{{screen.x / 2.f - 364.f * s, screen.y - 90.f * s},
                                   {screen.x / 2.f + 364.f * s, screen.y}};
