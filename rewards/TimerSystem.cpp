@@ -26,14 +26,22 @@ void TimerSystem::afterAwake() {
 }
 
 engine::LocalDateTime TimerSystem::readEnd(std::string_view end) {
-    if (const auto t = engine::text::parseDateTime(end)) {
-        return *t;
+    // Countdowns read the same few texts every frame, and a culture's date
+    // parse is dear: remember each text's reading while the culture stays.
+    const std::string& culture = engine::text::culture();
+    if (culture != m_readCulture || m_read.size() >= kReadMemory) {
+        m_read.clear();
+        m_readCulture = culture;
     }
-    if (auto [it, added] = m_reported.emplace(end); added) {
-        engine::logWarning("end time \"" + *it + "\" does not read in " + engine::text::culture() +
-                           "; the wait counts as over");
+    auto it = m_read.find(end);
+    if (it == m_read.end()) {
+        it = m_read.emplace(std::string(end), engine::text::parseDateTime(end)).first;
+        if (!it->second) {
+            engine::logWarning("end time \"" + it->first + "\" does not read in " + culture +
+                               "; the wait counts as over");
+        }
     }
-    return kEarliest;
+    return it->second.value_or(kEarliest);
 }
 
 bool TimerSystem::CheckExitTimer(std::string_view end) {

@@ -8,7 +8,8 @@
 #include "engine/scene/component.h"
 
 #include <cstdint>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,9 @@ private:
     // and a box that was waiting opens.
     engine::LocalDateTime readEnd(std::string_view end);
 
-    // Texts already reported as unreadable: users ask every frame, the log
-    // hears of each text once per scene.
-    std::set<std::string, std::less<>> m_reported;
+    // Each text's reading in m_readCulture; an unreadable one is logged when
+    // first read, so the log hears of it once, not every frame.
+    static constexpr std::size_t kReadMemory = 64;
+    std::map<std::string, std::optional<engine::LocalDateTime>, std::less<>> m_read;
+    std::string m_readCulture;
 };

@@ -143,6 +143,15 @@ TEST_F(TimerSystemTest, EndTimesAreTheCulturesGeneralDateAndTime) {
         EXPECT_EQ(timers->AddTime(c.in90s, 0, 0, 0, 0), c.in90s);
     }
     EXPECT_EQ(log.count("does not read"), 0);
+
+    // A text is read in the culture of the moment, not the one it was
+    // first read in.
+    ScopedCulture::set("en-US");
+    EXPECT_FALSE(timers->CheckExitTimer(cases[0].in90s));
+    ScopedCulture::set("de-DE");
+    EXPECT_TRUE(timers->CheckExitTimer(cases[0].in90s));
+    ScopedCulture::set("en-US");
+    EXPECT_FALSE(timers->CheckExitTimer(cases[0].in90s));
 }
 
 TEST_F(TimerSystemTest, AnEndThatDoesNotReadIsOverAndReportedOnce) {
