@@ -7,29 +7,9 @@ Run it again after a change; the JSON is committed."""
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui_json import OUTLINE, STRETCH, obj, rt  # noqa: E402
 from lay_out_core_loop import dump  # noqa: E402
 
-# The interface helpers of lay_out_interface.py (which writes its own files
-# when imported).
-STRETCH = {'type': 'RectTransform', 'anchorMin': [0, 0], 'anchorMax': [1, 1],
-           'anchoredPosition': [0, 0], 'sizeDelta': [0, 0]}
-OUTLINE = {'type': 'Outline', 'color': [0, 0, 0, 1], 'distance': [1.5, -1.5]}
-
-
-def rt(anchor, pos, size, pivot):
-    return {'type': 'RectTransform', 'anchorMin': anchor, 'anchorMax': anchor,
-            'anchoredPosition': pos, 'sizeDelta': size, 'pivot': pivot}
-
-
-def obj(name, comps, children=None, active=True, tag=None):
-    o = {'name': name, 'components': comps}
-    if children:
-        o['children'] = children
-    if not active:
-        o['active'] = False
-    if tag:
-        o['tag'] = tag
-    return o
 
 
 # Counted seconds of play (from tutorial step 3, with one loaded) before the

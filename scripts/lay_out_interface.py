@@ -6,21 +6,12 @@ and the world come from lay_out_core_loop.py, which this imports."""
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui_json import OUTLINE, STRETCH, obj, rt  # noqa: E402
 from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
 
 # ---------------------------------------------------------------- interface
 
 
-def rt(anchor, pos, size, pivot=None, anchor_max=None):
-    r = {'type': 'RectTransform', 'anchorMin': anchor, 'anchorMax': anchor_max or anchor,
-         'anchoredPosition': pos, 'sizeDelta': size}
-    if pivot:
-        r['pivot'] = pivot
-    return r
-
-
-STRETCH = {'type': 'RectTransform', 'anchorMin': [0, 0], 'anchorMax': [1, 1],
-           'anchoredPosition': [0, 0], 'sizeDelta': [0, 0]}
 C = [0.5, 0.5]
 
 # Draw order of the interface, back to front: the HUD canvas (0), the
@@ -35,7 +26,6 @@ LAYER_OVER_MODAL = 45
 LAYER_DRAG = 50
 # Text stands on an opaque backing or has an outline, so that it keeps a
 # contrast of 4.5:1 or more whatever lies behind.
-OUTLINE = {'type': 'Outline', 'color': [0, 0, 0, 1], 'distance': [1.5, -1.5]}
 
 
 def layer(order):
@@ -54,17 +44,6 @@ def image(color=(1, 1, 1, 1), sprite='', raycast=True, **extra):
 
 def text(t, size=36, color=(1, 1, 1, 1), align=1):
     return {'type': 'Text', 'text': t, 'fontSize': size, 'color': list(color), 'alignment': align}
-
-
-def obj(name, comps, children=None, active=True, tag=None):
-    o = {'name': name, 'components': comps}
-    if children:
-        o['children'] = children
-    if not active:
-        o['active'] = False
-    if tag:
-        o['tag'] = tag
-    return o
 
 
 def label(name, t, pos, size, fs=32, anchor=C, color=(1, 1, 1, 1), align=1):

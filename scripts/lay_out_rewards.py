@@ -11,13 +11,9 @@ draw_reward_sprites.py."""
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui_json import OUTLINE, STRETCH, obj, rt  # noqa: E402
 from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
 
-# The interface helpers, as lay_out_interface.py has them (it writes its own
-# files when imported).
-STRETCH = {'type': 'RectTransform', 'anchorMin': [0, 0], 'anchorMax': [1, 1],
-           'anchoredPosition': [0, 0], 'sizeDelta': [0, 0]}
-OUTLINE = {'type': 'Outline', 'color': [0, 0, 0, 1], 'distance': [1.5, -1.5]}
 C = [0.5, 0.5]
 TOP = [0.5, 1]
 RIGHT_TOP = [1, 1]
@@ -36,14 +32,6 @@ LAYER_WINDOWS = 25
 BACKDROP = [0, 0, 0, 0.55]
 
 
-def rt(anchor, pos, size, pivot=None, anchor_max=None):
-    r = {'type': 'RectTransform', 'anchorMin': anchor, 'anchorMax': anchor_max or anchor,
-         'anchoredPosition': pos, 'sizeDelta': size}
-    if pivot:
-        r['pivot'] = pivot
-    return r
-
-
 def image(color=(1, 1, 1, 1), sprite='', raycast=True):
     i = {'type': 'Image', 'color': list(color)}
     if sprite:
@@ -55,15 +43,6 @@ def image(color=(1, 1, 1, 1), sprite='', raycast=True):
 
 def text(t, size=34, color=LIGHT, align=1):
     return {'type': 'Text', 'text': t, 'fontSize': size, 'color': list(color), 'alignment': align}
-
-
-def obj(name, comps, children=None, active=True):
-    o = {'name': name, 'components': comps}
-    if children:
-        o['children'] = children
-    if not active:
-        o['active'] = False
-    return o
 
 
 def label(name, t, pos, size, fs=34, anchor=C, color=LIGHT, active=True):

@@ -2,11 +2,11 @@
 // headless session: where the HUD buttons sit on every screen shape, what
 // their labels read against, what the buttons are bound to, and a gift
 // taken, a bundle bought and claimed through the buttons themselves.
-#include "app/GameSession.h"
 #include "core/SaveSystem.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/ad_overlay.h"
 #include "engine/store/save_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -21,6 +21,7 @@
 #include "rewards/RandomGift.h"
 #include "rewards/ShopController.h"
 #include "rewards/ShopOffer.h"
+#include "support/ShippedGame.h"
 
 #include <cmath>
 #include <filesystem>
@@ -30,59 +31,19 @@
 #include <random>
 #include <sstream>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class RewardsContentTest : public ::testing::Test {
+class RewardsContentTest : public ShippedGameTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("formicary-rewards-" + std::to_string(std::random_device{}()));
-        Options o;
-        o.headless = true;
-        o.culture = "en-US";
-        o.saveDir = (dir / "save").string();
-        std::ostringstream err;
-        int code = 0;
-        session = GameSession::open(o, err, code);
-        ASSERT_TRUE(session) << err.str();
-        rt().input.setScreenSize({1920.f, 1080.f});
-        session->boot();
-        frames(3);
+        ShippedGameTest::SetUp();
+        open(false, "en-US");
+        ASSERT_TRUE(session);
     }
-    void TearDown() override {
-        session.reset();
-        fs::remove_all(dir);
-    }
-    engine::Runtime& rt() { return session->runtime(); }
     engine::SaveStore& store() { return *rt().store(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            session->frame(0.02f);
-        }
-    }
     engine::GameObject* find(const std::string& name) {
-        engine::GameObject* o = nullptr;
-        for (const char* root : {"RewardsCanvas", "Canvas", "Rewards", "ShopController"}) {
-            if (engine::GameObject* r = rt().scene.find(root); r && !o) {
-                o = r->name() == name ? r : descendant(*r, name);
-            }
-        }
-        EXPECT_TRUE(o) << name;
-        return o;
-    }
-    static engine::GameObject* descendant(engine::GameObject& from, const std::string& name) {
-        for (int i = 0; i < from.childCount(); ++i) {
-            engine::GameObject* c = from.child(i);
-            if (c->name() == name) {
-                return c;
-            }
-            if (engine::GameObject* d = descendant(*c, name)) {
-                return d;
-            }
-        }
-        return nullptr;
+        return ShippedGameTest::find(name,
+                                     {"RewardsCanvas", "Canvas", "Rewards", "ShopController"});
     }
     void click(const std::string& button) {
         engine::GameObject* o = find(button);
@@ -90,28 +51,7 @@ protected:
         o->getComponent<engine::Button>()->click();
         frames(1);
     }
-
-    fs::path dir;
-    std::unique_ptr<GameSession> session;
 };
-
-// What the player sees or presses, as HudTest counts it.
-bool playerNeeds(const engine::GameObject& o) {
-    if (o.getComponent<engine::Text>() || o.getComponent<engine::Button>()) {
-        return true;
-    }
-    for (const engine::Image* i : o.getComponents<engine::Image>()) {
-        if (!i->sprite.empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool overlap(const engine::Rect& a, const engine::Rect& b) {
-    const engine::Rect r = a.intersect(b);
-    return r.width() > 0.5f && r.height() > 0.5f;
-}
 
 // The reward buttons on the HUD, shown or not, against everything of the HUD
 // the player needs (its panels too: a message may come up beside them), the
@@ -119,10 +59,8 @@ bool overlap(const engine::Rect& a, const engine::Rect& b) {
 // 21:9. The inventory screen and the modal panels cover the HUD whole while open and are left out.
 TEST_F(RewardsContentTest, TheRewardButtonsOverlapNothingOfTheHudNorTheBannerOnAnyScreenShape) {
     const char* ours[] = {"DailyGiftButton", "ShopButton", "PostboxButton", "RandomGiftButton"};
-    const glm::vec2 screens[] = {{1440, 1080}, {1024, 768},  {1920, 1200}, {1920, 1080},
-                                 {1280, 720},  {2340, 1080}, {2400, 1080}, {2520, 1080}};
     int compared = 0;
-    for (glm::vec2 screen : screens) {
+    for (glm::vec2 screen : screenShapes()) {
         SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
         rt().input.setScreenSize(screen);
         frames(1);
@@ -141,7 +79,7 @@ TEST_F(RewardsContentTest, TheRewardButtonsOverlapNothingOfTheHudNorTheBannerOnA
             if (place && playerNeeds(o)) {
                 for (const auto& [name, rect] : mine) {
                     ++compared;
-                    if (overlap(rect, place->screenRect())) {
+                    if (overlaps(rect, place->screenRect())) {
                         clashes.push_back(name + " / " + o.name());
                     }
                 }
@@ -155,15 +93,15 @@ TEST_F(RewardsContentTest, TheRewardButtonsOverlapNothingOfTheHudNorTheBannerOnA
             ASSERT_TRUE(r) << root;
             walk(*r);
         }
-        const float s = rt().scene.find("Canvas")->getComponent<engine::Canvas>()->scaleFactor();
-        const engine::Rect banner{{screen.x / 2.f - 364.f * s, screen.y - 90.f * s},
-                                  {screen.x / 2.f + 364.f * s, screen.y}};
+        const auto* hud = rt().scene.find("Canvas")->getComponent<engine::Canvas>();
+        const engine::Rect banner =
+            engine::AdOverlay::bannerRect(hud->size()).scaled(hud->scaleFactor());
         for (std::size_t i = 0; i < mine.size(); ++i) {
-            if (overlap(mine[i].second, banner)) {
+            if (overlaps(mine[i].second, banner)) {
                 clashes.push_back(mine[i].first + " / the banner");
             }
             for (std::size_t j = i + 1; j < mine.size(); ++j) {
-                if (overlap(mine[i].second, mine[j].second)) {
+                if (overlaps(mine[i].second, mine[j].second)) {
                     clashes.push_back(mine[i].first + " / " + mine[j].first);
                 }
             }
@@ -173,59 +111,18 @@ TEST_F(RewardsContentTest, TheRewardButtonsOverlapNothingOfTheHudNorTheBannerOnA
     EXPECT_GT(compared, 8 * 4 * 100) << "the walk reached the HUD and the tutorial";
 }
 
-// Relative luminance and contrast ratio of sRGB colours (0..1).
-float luminance(glm::vec3 c) {
-    auto lin = [](float v) {
-        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-    };
-    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
-}
-float contrast(glm::vec3 a, glm::vec3 b) {
-    const float la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-
 // Every label of the reward screens against the plain images behind it laid
 // over the brightest and the darkest world (a picture counts as the world),
 // as HudTest checks the HUD's.
 TEST_F(RewardsContentTest, EveryLabelReachesAContrastOfFourAndAHalfToOne) {
     std::vector<std::string> failing;
-    int labels = 0;
-    std::function<void(engine::GameObject&, std::vector<const engine::Image*>)> walk =
-        [&](engine::GameObject& o, std::vector<const engine::Image*> behind) {
-            for (const engine::Image* i : o.getComponents<engine::Image>()) {
-                if (i->sprite.empty()) {
-                    behind.push_back(i);
-                }
-            }
-            for (const engine::Text* t : o.getComponents<engine::Text>()) {
-                ++labels;
-                const engine::Outline* outline = o.getComponent<engine::Outline>();
-                float worst = 1e9f;
-                for (glm::vec3 world : {glm::vec3(1.f), glm::vec3(0.f)}) {
-                    glm::vec3 back = world;
-                    for (const engine::Image* i : behind) {
-                        back = glm::mix(back, glm::vec3(i->color), i->color.a);
-                    }
-                    if (outline && outline->enabled()) {
-                        back = glm::mix(back, glm::vec3(outline->color), outline->color.a);
-                    }
-                    worst = std::min(worst, contrast(glm::vec3(t->color), back));
-                }
-                if (worst < 4.5f || t->color.a < 0.99f) {
-                    failing.push_back(o.name() + " (" + std::to_string(worst) + ")");
-                }
-            }
-            for (int k = 0; k < o.childCount(); ++k) {
-                walk(*o.child(k), behind);
-            }
-        };
-    walk(*find("RewardsCanvas"), {});
+    int labels = checkLabelContrast(*find("RewardsCanvas"), failing);
     // The list entry is a template, copied into the postbox's list.
     SaveSystem::instance->AddPostbox(6, 2);
     find("Rewards")->getComponent<PostboxController>()->Open();
-    walk(*find("PostboxGrid"), {find("PostboxList")->getComponent<engine::Image>(),
-                                find("PostboxWindow")->getComponent<engine::Image>()});
+    labels += checkLabelContrast(*find("PostboxGrid"), failing,
+                                 {find("PostboxList")->getComponent<engine::Image>(),
+                                  find("PostboxWindow")->getComponent<engine::Image>()});
     EXPECT_GT(labels, 40);
     EXPECT_TRUE(failing.empty()) << testing::PrintToString(failing);
 }
