@@ -24,8 +24,8 @@ LAYER_MESSAGES = 30
 # front of the modal panels (40), where its OK button can be pressed.
 LAYER_OVER_MODAL = 45
 LAYER_DRAG = 50
-# Text stands on an opaque backing or has an outline, so that it keeps a
-# contrast of 4.5:1 or more whatever lies behind.
+# Text stands on an opaque backing or has an outline (OUTLINE), so that it
+# keeps a contrast of 4.5:1 or more whatever lies behind.
 
 
 def layer(order):
