@@ -11,7 +11,6 @@
 #include "engine/animation/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/scene_loader.h"
 #include "engine/ui/button.h"
 #include "inventory/HotbarSlots.h"
 #include "inventory/Inventory.h"
@@ -39,10 +38,7 @@ protected:
     static void SetUpTestSuite() { registerComponentTypes(); }
     void SetUp() override {
         rt.addSystem(&physicsWorld);
-        std::string error;
-        auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
-        ASSERT_TRUE(scene1) << error;
-        scene.registerScene(1, engine::sceneBuilder(scene1));
+        ASSERT_TRUE(registerShippedScenes());
         rt.boot(1);
         step(2);
         ASSERT_EQ(log.count("scene:"), 0) << "the data names only known fields and ids";

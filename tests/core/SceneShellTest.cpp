@@ -46,20 +46,10 @@ protected:
     }
 
     engine::PhysicsWorld physicsWorld;
-
-    void loadGameData() {
-        std::string error;
-        auto boot = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/boot.json", error);
-        ASSERT_TRUE(boot) << error;
-        auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
-        ASSERT_TRUE(scene1) << error;
-        scene.registerScene(0, engine::sceneBuilder(boot));
-        scene.registerScene(1, engine::sceneBuilder(scene1));
-    }
 };
 
 TEST_F(SceneShellTest, BootSceneLoadsSceneOneAfterItsFirstFrame) {
-    loadGameData();
+    ASSERT_TRUE(registerShippedScenes());
     rt.boot(0);
     EXPECT_EQ(scene.currentSceneIndex(), 0);
     step();
@@ -73,7 +63,7 @@ TEST_F(SceneShellTest, BootSceneLoadsSceneOneAfterItsFirstFrame) {
 
 TEST_F(SceneShellTest, OneAdsObjectSurvivesReloadsWithItsScriptsStartedOnce) {
     // The real data, with a counting script put on the ADS object of each load.
-    loadGameData();
+    ASSERT_TRUE(registerShippedScenes());
     std::string error;
     auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
     scene.registerScene(1, [scene1](engine::Scene& s) {
@@ -128,7 +118,7 @@ TEST_F(SceneShellTest, ManagersOnTheAdsObjectRegisterFromTheSurvivorWhateverThei
 }
 
 TEST_F(SceneShellTest, TheStartingAxeStaysTakenAcrossARestartAndLiesAgainAfterDeath) {
-    loadGameData();
+    ASSERT_TRUE(registerShippedScenes());
     rt.boot(0);
     step(2);
     auto axeSpot = [&] { return scene.find("StartingAxe spot")->getComponent<LootPoint>(); };
@@ -159,7 +149,7 @@ TEST_F(SceneShellTest, TheStartingAxeStaysTakenAcrossARestartAndLiesAgainAfterDe
 }
 
 TEST_F(SceneShellTest, AdminPanelTogglesAndLookAtFacesThePlayer) {
-    loadGameData();
+    ASSERT_TRUE(registerShippedScenes());
     rt.boot(0);
     step(2);
     engine::GameObject* panel = scene.find("Canvas/AdminPanel");

@@ -6,7 +6,6 @@
 #include "core/SaveSystem.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/scene_loader.h"
 #include "engine/text/text.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
@@ -46,12 +45,7 @@ public:
     }
 
     void start() {
-        std::string error;
-        auto boot = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/boot.json", error);
-        auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
-        ASSERT_TRUE(boot && scene1) << error;
-        scene.registerScene(0, engine::sceneBuilder(boot));
-        scene.registerScene(1, engine::sceneBuilder(scene1));
+        ASSERT_TRUE(registerShippedScenes());
         rt.boot(0);
         step(30, 0.02f);
         ASSERT_EQ(scene.currentSceneIndex(), 1);

@@ -5,7 +5,6 @@
 #include "core/PlayerInformation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/scene_loader.h"
 #include "engine/services/ad_overlay.h"
 #include "engine/services/advertising.h"
 #include "engine/ui/text.h"
@@ -40,15 +39,6 @@ protected:
         scene.loadNow(-1);
         rt.services.advertising = nullptr;
     }
-    void loadGameData() {
-        std::string error;
-        auto boot = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/boot.json", error);
-        ASSERT_TRUE(boot) << error;
-        auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
-        ASSERT_TRUE(scene1) << error;
-        scene.registerScene(0, engine::sceneBuilder(boot));
-        scene.registerScene(1, engine::sceneBuilder(scene1));
-    }
     void seconds(float s) { step(static_cast<int>(s / kFrame + 0.5f), kFrame); }
 
     engine::PhysicsWorld physicsWorld;
@@ -57,7 +47,7 @@ protected:
 
 TEST_F(AdsObjectReloadTest, AfterDeathRestartsOneAdsObjectStillShowsDrawsAndRewards) {
     store.setInt("TutorialID", 3);
-    loadGameData();
+    ASSERT_TRUE(registerShippedScenes());
     rt.boot(0);
     step(2);
     ASSERT_EQ(scene.findAllWithTag("ADS").size(), 1u);

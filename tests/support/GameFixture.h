@@ -5,6 +5,7 @@
 #include "engine/input/input_system.h"
 #include "engine/log.h"
 #include "engine/scene/runtime.h"
+#include "engine/scene/scene_loader.h"
 #include "engine/services/analytics.h"
 #include "engine/services/browser.h"
 #include "engine/store/save_store.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -29,6 +31,19 @@ protected:
         for (int i = 0; i < frames; ++i) {
             rt.frame(dt);
         }
+    }
+
+    // The shipped boot scene (0) and scene 1, from the game's data.
+    ::testing::AssertionResult registerShippedScenes() {
+        std::string error;
+        auto boot = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/boot.json", error);
+        auto scene1 = engine::SceneDocument::load(FORMICARY_DATA_DIR "/scenes/scene1.json", error);
+        if (!boot || !scene1) {
+            return ::testing::AssertionFailure() << error;
+        }
+        scene.registerScene(0, engine::sceneBuilder(boot));
+        scene.registerScene(1, engine::sceneBuilder(scene1));
+        return ::testing::AssertionSuccess();
     }
 
     engine::MemoryLogSink log;
