@@ -92,18 +92,28 @@ struct Session {
     }
 };
 
+// The measured scripts of a started session, or false with the reason given
+// to the benchmark.
+bool measurable(benchmark::State& state, Session& session,
+                std::vector<engine::Component*>& scripts) {
+    if (!session.game) {
+        state.SkipWithError("the game did not start");
+        return false;
+    }
+    scripts = measuredScripts(session.game->runtime().scene);
+    if (scripts.size() != kMeasured) {
+        state.SkipWithError("scene 1 lacks a measured script");
+        return false;
+    }
+    return true;
+}
+
 void runFrames(benchmark::State& state, bool withScripts) {
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
     Session session;
-    if (!session.game) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
-    engine::Scene& scene = session.game->runtime().scene;
-    std::vector<engine::Component*> scripts = measuredScripts(scene);
-    if (scripts.size() != kMeasured) {
-        state.SkipWithError("scene 1 lacks a measured script");
+    std::vector<engine::Component*> scripts;
+    if (!measurable(state, session, scripts)) {
         return;
     }
     if (!withScripts) {
@@ -130,13 +140,8 @@ void BM_TheirStepsAlone(benchmark::State& state) {
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
     Session session;
-    if (!session.game) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
-    std::vector<engine::Component*> scripts = measuredScripts(session.game->runtime().scene);
-    if (scripts.size() != kMeasured) {
-        state.SkipWithError("scene 1 lacks a measured script");
+    std::vector<engine::Component*> scripts;
+    if (!measurable(state, session, scripts)) {
         return;
     }
     for (auto _ : state) {
