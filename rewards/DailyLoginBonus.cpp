@@ -7,7 +7,7 @@
 #include "engine/store/save_store.h"
 #include "engine/text/text.h"
 #include "rewards/StoreChecks.h"
-#include "services/ShowRewardedVideoScript.h"
+#include "services/VideoButton.h"
 
 #include <algorithm>
 
@@ -163,11 +163,7 @@ void DailyLoginBonus::RewardDalyGift() {
 }
 
 void DailyLoginBonus::button_getGiftReward() {
-    if (ShowRewardedVideoScript* video = ShowRewardedVideoScript::instance.get()) {
-        video->ShowRewardedVideoButtonClicked("dailyReward");
-    } else {
-        engine::logWarning(std::string(kOwner) + ": no ShowRewardedVideoScript for a video");
-    }
+    RequestRewardedVideo("dailyReward");
 }
 
 void DailyLoginBonus::button_activate() {

@@ -7,7 +7,7 @@
 #include "engine/store/save_store.h"
 #include "inventory/Item.h"
 #include "rewards/StoreChecks.h"
-#include "services/ShowRewardedVideoScript.h"
+#include "services/VideoButton.h"
 
 #include <algorithm>
 
@@ -55,11 +55,7 @@ void RandomGift::update() {
 }
 
 void RandomGift::but_gift() {
-    if (ShowRewardedVideoScript* video = ShowRewardedVideoScript::instance.get()) {
-        video->ShowRewardedVideoButtonClicked("rewardGift");
-    } else {
-        engine::logWarning(std::string(kOwner) + ": no ShowRewardedVideoScript for a video");
-    }
+    RequestRewardedVideo("rewardGift");
 }
 
 void RandomGift::RewardGift() {
