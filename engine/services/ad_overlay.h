@@ -10,8 +10,8 @@
 // follows the service's view() every frame (the service keeps real time, so
 // the countdown runs while the game's time scale is 0). A video may always be
 // closed, before its end for nothing; an interstitial only once the service
-// allows it. The close control closes, and so does Escape where the key
-// reaches Input (a key gate in front of a modal layer may hold it back).
+// allows it. The close control closes, and so does Escape (the window's key
+// gate lets Escape through to modal layers).
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
 #include "engine/ui/canvas.h"
