@@ -20,6 +20,7 @@
 #include "inventory/HotbarSlots.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
+#include "inventory/LockedSlotCovers.h"
 #include "inventory/Slot.h"
 #include "movement/DEADZONE.h"
 #include "movement/Joystick.h"
@@ -71,6 +72,7 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<HotbarSlots>("HotbarSlots");
     registry.add<DragInventory>("DragInventory");
     registry.add<EquipmentSlot>("EquipmentSlot");
+    registry.add<LockedSlotCovers>("LockedSlotCovers");
     registry.add<SaveSystem>("SaveSystem");
     registry.add<GameController>("GameController");
     registry.add<ToolsController>("ToolsController");

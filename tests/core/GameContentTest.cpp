@@ -295,6 +295,30 @@ TEST_F(GameContentTest, TheFiveHandCellsAreTheSameForInventoryHotbarAndSave) {
     EXPECT_EQ(inv.closePanel.size(), 3u);
 }
 
+// An unlocked hand slot is drawn without its lock; the locked ones keep it.
+TEST_F(GameContentTest, UnlockingAHandSlotTakesItsLockAway) {
+    Inventory& inv = *Inventory::instance;
+    // Found while all three are shown: a hidden object is not found by name.
+    std::vector<engine::GameObject*> covers;
+    for (int hand = 2; hand < 5; ++hand) {
+        covers.push_back(scene.find("Hand" + std::to_string(hand) + "Locked"));
+        ASSERT_TRUE(covers.back()) << hand;
+    }
+    auto covered = [&](int hand) {
+        return covers[static_cast<std::size_t>(hand - 2)]->activeInHierarchy();
+    };
+    for (int unlocked = 0; unlocked <= 3; ++unlocked) {
+        SCOPED_TRACE(unlocked);
+        for (int hand = 2; hand < 5; ++hand) {
+            EXPECT_EQ(covered(hand), hand - 2 >= unlocked) << "hand slot " << hand;
+            EXPECT_EQ(inv.openSlots[static_cast<std::size_t>(hand - 2)]->activeInHierarchy(),
+                      hand - 2 < unlocked);
+        }
+        inv.RewardSlots();
+        step();
+    }
+}
+
 TEST_F(GameContentTest, StepsNoScriptAdvancesHaveAButtonToTheNextStep) {
     const TutorialController& tutorial = *TutorialController::instance;
     ASSERT_GE(tutorial.tutorialSteps.size(), 17u);
