@@ -2,6 +2,7 @@
 
 #include "engine/scene/component_registry.h"
 #include "engine/ui/actions.h"
+#include "rewards/CoinsLabel.h"
 #include "rewards/DailyLoginBonus.h"
 #include "rewards/PostboxController.h"
 #include "rewards/PostboxElement.h"
@@ -20,6 +21,7 @@ void registerRewardScripts(engine::ComponentRegistry& registry) {
     registry.add<ShopController>("ShopController");
     registry.add<ShopOffer>("ShopOffer");
     registry.add<RewardButtons>("RewardButtons");
+    registry.add<CoinsLabel>("CoinsLabel");
 }
 
 void registerRewardActions(engine::ActionRegistry& actions) {

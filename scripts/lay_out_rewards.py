@@ -17,6 +17,7 @@ from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
 C = [0.5, 0.5]
 TOP = [0.5, 1]
 RIGHT_TOP = [1, 1]
+LEFT_TOP = [0, 1]
 
 PANEL = (0.1, 0.08, 0.06, 1)
 CARD = (0.22, 0.17, 0.12, 1)
@@ -67,6 +68,12 @@ def video_loading(name, fs=26):
     # asks for nothing): a grey face over the caption that says why.
     return obj(name, [STRETCH, image((0.62, 0.62, 0.62, 1), raycast=False),
                       text('Video loading...', fs, INK)], active=False)
+
+
+def coins_label(name):
+    """The player's coins, in a window's top left corner."""
+    return obj(name, [rt(LEFT_TOP, [190, -50], [300, 60]), text('', 30, GOLD, 0),
+                      {'type': 'CoinsLabel'}])
 
 
 def window(name, size, title, close_call, close_target, children):
@@ -132,6 +139,7 @@ def gift_card(j, caption, sprite):
 
 
 gift_popup = window('GiftPopup', [1100, 640], 'Daily gifts', 'DailyLoginBonus.button_activate', MANAGER, [
+    coins_label('GiftCoins'),
     *[gift_card(j, c, s) for j, (c, s) in enumerate(GIFTS)],
     button('FreeGiftButton', [0, 70], [420, 90], MANAGER, 'DailyLoginBonus.button_getGift', 'Take your gift',
            anchor=[0.5, 0], active=False),
@@ -230,6 +238,7 @@ shop_panels = [obj('ShopPanel%d' % i, [rt(C, [0, -70], [1160, 420])],
                    [offer(i, k, len(offers), *o) for k, o in enumerate(offers)], active=i == 0)
                for i, (_, offers) in enumerate(BUNDLES)]
 shop_window = window('ShopWindow', [1240, 760], 'Shop', 'ShopController.ShopActive', 'ShopController', [
+    coins_label('ShopCoins'),
     *shop_tabs, *shop_panels,
     label('ShopHint', 'What you buy arrives in the postbox.', [0, 40], [900, 50], 28, anchor=[0.5, 0]),
 ])

@@ -205,6 +205,7 @@ TEST_F(RewardsContentTest, AGiftTakenAndABundleBoughtAndClaimedThroughTheButtons
     EXPECT_TRUE(find("GiftPopup")->activeSelf());
     click("FreeGiftButton");
     EXPECT_EQ(store().getInt("coins"), 1);
+    EXPECT_EQ(find("GiftCoins")->getComponent<engine::Text>()->text, "Your coins: 1");
     EXPECT_TRUE(find("VideoGiftButton")->activeSelf()) << "the next gift is offered by video";
     click("GiftPopupClose");
     EXPECT_FALSE(find("GiftPopup")->activeSelf());
@@ -217,6 +218,8 @@ TEST_F(RewardsContentTest, AGiftTakenAndABundleBoughtAndClaimedThroughTheButtons
     EXPECT_FALSE(find("ShopPanel0")->activeSelf());
     click("ShopOffer2_0Buy"); // the berry basket, 6 coins
     EXPECT_EQ(store().getInt("coins"), 4);
+    frames(1);
+    EXPECT_EQ(find("ShopCoins")->getComponent<engine::Text>()->text, "Your coins: 4");
     click("ShopWindowClose");
     EXPECT_TRUE(find("PostboxButton")->activeSelf());
 
