@@ -1,7 +1,8 @@
 // The real game killed while the player takes, fells, sells, eats, uses,
-// drags and throws away: after every kill a restart must find exactly what
-// the player owned at one committed frame, never a sold stack back with its
-// price kept, never an item lost or laid twice.
+// drags and throws away, buys, claims and takes gifts: after every kill a
+// restart must find exactly what the player owned at one committed frame,
+// never a sold stack back with its price kept, never an item lost or laid
+// twice, never coins paid for nothing or a delivery claimed twice.
 #include "store/store_test_support.h"
 #include "support/Process.h"
 
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 
 const std::string kChild = std::string(FORMICARY_TOOLS_DIR) + "/holdings_child";
 const std::string kData = FORMICARY_DATA_DIR;
-const std::string kReplay = std::string(FORMICARY_DATA_DIR) + "/replays/holdings.replay";
-constexpr int kFrames = 310;
 constexpr int kPaceMicros = 300;
 
 // "frame holdings" lines, complete ones only, by frame.
@@ -54,13 +53,37 @@ std::string restarted(const fs::path& save) {
     return line;
 }
 
-TEST(HoldingsKillTest, ARestartAfterAKillHoldsWhatOneCommittedFrameHeld) {
+struct KillRun {
+    std::string replay; // in data/replays
+    int frames;
+    std::vector<std::string> presets; // KEY=INT stored first, in a run of their own
+    std::size_t states;               // distinct states the whole run goes through, at least
+    std::size_t restoredStates;       // distinct states the kills must meet, at least
+    int kills;
+};
+
+// A fresh save in `save`, with the presets committed by a run of one frame.
+void prepare(const fs::path& save, const KillRun& k) {
+    fs::create_directories(save);
+    if (k.presets.empty()) {
+        return;
+    }
+    std::vector<std::string> args{kData, save.string(), kData + "/replays/" + k.replay, "1", "0"};
+    args.insert(args.end(), k.presets.begin(), k.presets.end());
+    const ProcessResult r = runProcess(kChild, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+// Kills the game at random moments of the replay: after every kill a restart
+// holds what one committed frame held.
+void killAtRandom(const KillRun& k) {
     store_test::TempDir dir;
+    const std::string replay = kData + "/replays/" + k.replay;
     // The whole run once, to know what it does and that it does it.
     const fs::path reference = dir.path() / "reference";
-    fs::create_directories(reference);
+    prepare(reference, k);
     const ProcessResult full =
-        runProcess(kChild, {kData, reference.string(), kReplay, std::to_string(kFrames), "0"});
+        runProcess(kChild, {kData, reference.string(), replay, std::to_string(k.frames), "0"});
     ASSERT_EQ(full.exitCode, 0) << full.err;
     const std::map<int, std::string> run = framesOf(full.out);
     ASSERT_FALSE(run.empty());
@@ -69,23 +92,21 @@ TEST(HoldingsKillTest, ARestartAfterAKillHoldsWhatOneCommittedFrameHeld) {
     for (const auto& [frame, line] : run) {
         states.insert(line);
     }
-    // Take, fell, sell, eat twice, drag, use and throw away: each a state of its own.
-    ASSERT_GE(states.size(), 10u) << full.out;
+    ASSERT_GE(states.size(), k.states) << full.out;
     EXPECT_EQ(restarted(reference), run.rbegin()->second) << "a clean quit keeps the last frame";
 
     constexpr unsigned kSeed = 20261224;
-    constexpr int kKills = 50;
     std::mt19937 random(kSeed);
-    std::uniform_int_distribution<int> linesBeforeKill(0, kFrames - 10);
+    std::uniform_int_distribution<int> linesBeforeKill(0, k.frames - 10);
     std::uniform_int_distribution<int> extraMicros(0, kPaceMicros);
     std::set<std::string> restoredStates;
-    for (int kill = 0; kill < kKills; ++kill) {
+    for (int kill = 0; kill < k.kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(kSeed));
         const fs::path save = dir.path() / ("save" + std::to_string(kill));
-        fs::create_directories(save);
+        prepare(save, k);
         ChildProcess game(
             kChild,
-            {kData, save.string(), kReplay, std::to_string(kFrames), std::to_string(kPaceMicros)},
+            {kData, save.string(), replay, std::to_string(k.frames), std::to_string(kPaceMicros)},
             ChildProcess::Capture::Stdout);
         ASSERT_TRUE(game.started());
         const int wanted = linesBeforeKill(random);
@@ -116,7 +137,18 @@ TEST(HoldingsKillTest, ARestartAfterAKillHoldsWhatOneCommittedFrameHeld) {
         restoredStates.insert(after);
     }
     // Not a test of speed, only that the kills met the game in several states.
-    EXPECT_GE(restoredStates.size(), 5u) << testing::PrintToString(restoredStates);
+    EXPECT_GE(restoredStates.size(), k.restoredStates) << testing::PrintToString(restoredStates);
+}
+
+TEST(HoldingsKillTest, ARestartAfterAKillHoldsWhatOneCommittedFrameHeld) {
+    // Take, fell, sell, eat twice, drag, use and throw away: each a state of its own.
+    killAtRandom({"holdings.replay", 310, {}, 10, 5, 50});
+}
+
+// Paying and delivering, claiming and spending the delivery, a gift and its
+// grant after a video: never one half without the other.
+TEST(HoldingsKillTest, AKillNeverSplitsAPurchaseAClaimOrAGift) {
+    killAtRandom({"rewards.replay", 200, {"TutorialID=16", "coins=40"}, 4, 3, 30});
 }
 
 } // namespace

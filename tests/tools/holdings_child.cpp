@@ -1,12 +1,15 @@
 // The real game, headless, telling what the player owns at every frame; the
 // holdings kill test runs it.
-// Usage: holdings_child DATA_DIR SAVE_DIR [REPLAY FRAMES PACE_US]
+// Usage: holdings_child DATA_DIR SAVE_DIR [REPLAY FRAMES PACE_US [KEY=INT...]]
 // With a replay it plays FRAMES frames of 0.02 s, one every PACE_US
 // microseconds, and before each frame's store commit writes the frame's
-// holdings line to stdout. Without one it starts the game on the save, runs
+// holdings line to stdout; the KEY=INT pairs are stored before the game
+// starts (a tutorial step, coins). Without one it starts the game on the save, runs
 // until the game scene has started, writes that line once and quits.
 //
-// A holdings line: the progress, then every inventory and equipment cell that
+// A holdings line: the progress, coins, syringes, the next daily gift, the
+// postbox's waiting count and records ("P<p>=id/count"), then every
+// inventory and equipment cell that
 // holds an item ("name=id/amount/wear"), every loot point's loot lying in the
 // world ("L<id>=<itemID>"), every item the player let go of or felled free
 // ("W=id/amount@x,y,z") and every grass point's standing nodes
@@ -17,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/store/save_store.h"
 #include "engine/text/text.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
@@ -40,6 +44,15 @@ std::string holdings(engine::Runtime& rt) {
     std::ostringstream line;
     const PlayerInformation* player = PlayerInformation::instance.get();
     line << "p=" << (player ? engine::text::formatFloat(player->progress) : "-");
+    const engine::SaveStore& store = *rt.store();
+    line << " c=" << store.getInt("coins", 0) << " s=" << store.getInt("syringe", 0)
+         << " g=" << store.getInt("id_gift", -1) << " a=" << store.getInt("ActivePostBoxCount", 0);
+    for (int p = 0; p < store.getInt("PostBoxCount", 0); ++p) {
+        const std::string record = store.getText("PostBoxElement_" + std::to_string(p), "null");
+        if (record != "null") {
+            line << " P" << p << "=" << record;
+        }
+    }
     if (const Inventory* inventory = Inventory::instance.get()) {
         auto cells = [&](const std::vector<engine::Ref<Slot>>& slots) {
             for (const auto& s : slots) {
@@ -108,8 +121,9 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 6) {
-        std::fprintf(stderr, "usage: %s DATA_DIR SAVE_DIR [REPLAY FRAMES PACE_US]\n", argv[0]);
+    if (argc != 3 && argc < 6) {
+        std::fprintf(stderr, "usage: %s DATA_DIR SAVE_DIR [REPLAY FRAMES PACE_US [KEY=INT...]]\n",
+                     argv[0]);
         return 2;
     }
     engine::MemoryLogSink quiet;
@@ -119,7 +133,7 @@ int main(int argc, char** argv) {
     options.dataDir = argv[1];
     options.saveDir = argv[2];
     options.culture = "en-US";
-    const bool playing = argc == 6;
+    const bool playing = argc >= 6;
     if (playing) {
         options.replay = argv[3];
     }
@@ -127,6 +141,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<GameSession> session = GameSession::open(options, std::cerr, exitCode);
     if (!session) {
         return exitCode;
+    }
+    for (int i = 6; i < argc; ++i) {
+        const std::string preset = argv[i];
+        const auto equals = preset.find('=');
+        if (equals == std::string::npos) {
+            std::fprintf(stderr, "bad preset '%s'\n", argv[i]);
+            return 2;
+        }
+        session->store().setInt(preset.substr(0, equals), std::stoi(preset.substr(equals + 1)));
     }
     auto trace = std::make_unique<HoldingsTrace>();
     HoldingsTrace& t = *trace;
