@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the reward screens into data/ui/: the gift, postbox
-and shop buttons, the coin of the gift cards and the taken mark.
+"""Draws the pictures of the reward screens into data/ui/: the gift, random
+gift, postbox and shop buttons, the coin of the gift cards and the taken mark.
 
 Run it again after changing a shape; the PNGs are committed. Uses the PNG
 writer and shapes of draw_hud_sprites.py."""
@@ -22,6 +22,18 @@ def gift_box():
     return layers(box(-0.55, -0.55, 0.55, 0.15, RED), box(-0.62, 0.15, 0.62, 0.38, RED),
                   box(-0.1, -0.55, 0.1, 0.38, AMBER), box(-0.62, 0.22, 0.62, 0.3, AMBER),
                   disc(0.16, AMBER, -0.18, 0.5), disc(0.16, AMBER, 0.18, 0.5), disc(0.08, RED, 0, 0.45))
+
+
+def surprise_box():
+    # The random gift: a green box whose contents are a surprise, a "?" on it.
+    def mark(x, y):
+        r = math.hypot(x, y + 0.02)
+        hook = 0.13 <= r <= 0.24 and not (x < -0.02 and y < -0.02)
+        stem = abs(x) <= 0.055 and -0.32 <= y <= -0.1
+        dot = math.hypot(x, y + 0.45) <= 0.065
+        return WHITE if hook or stem or dot else (0, 0, 0, 0)
+    return layers(box(-0.55, -0.6, 0.55, 0.2, GREEN), box(-0.62, 0.2, 0.62, 0.42, GREEN),
+                  disc(0.14, AMBER, -0.16, 0.54), disc(0.14, AMBER, 0.16, 0.54), mark)
 
 
 def envelope(x, y):
@@ -66,6 +78,7 @@ def check(x, y):
 def main():
     os.makedirs(OUT, exist_ok=True)
     draw("gift", 96, layers(disc(0.97, DARK), gift_box()))
+    draw("surprise", 96, layers(disc(0.97, DARK), surprise_box()))
     draw("postbox", 96, layers(disc(0.97, DARK), envelope))
     draw("shop", 96, layers(disc(0.97, DARK), basket()))
     draw("coin", 96, coin())

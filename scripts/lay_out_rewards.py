@@ -116,7 +116,7 @@ hud_buttons = obj('RewardHudButtons', [STRETCH], [
 
 random_gift_button = button(
     'RandomGiftButton', [HUD_X, hud_y(625)], HUD_SIZE, MANAGER, 'RandomGift.but_gift', anchor=RIGHT_TOP,
-    sprite='gift', color=(1, 1, 1, 1), active=False,
+    sprite='surprise', color=(1, 1, 1, 1), active=False,
     extra=[{'type': 'VideoButton', 'loading': 'RandomGiftLoading', 'dim': True}],
     children=[obj('RandomGiftLoading', [rt([0.5, 0], [0, 14], [80, 28]), image((0.62, 0.62, 0.62, 1), raycast=False),
                                         text('Loading', 18, INK)], active=False)])
