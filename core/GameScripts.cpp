@@ -14,6 +14,8 @@
 #include "core/WorldLabel.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/actions.h"
+#include "inventory/BuildScripts.h"
+#include "inventory/CraftScripts.h"
 #include "inventory/DragInventory.h"
 #include "inventory/EquipmentSlot.h"
 #include "inventory/ErrorSystem.h"
@@ -84,6 +86,8 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registry.add<LootController>("LootController");
     registry.add<LootPoint>("LootPoint");
     registerRewardScripts(registry);
+    registerCraftScripts(registry);
+    registerBuildScripts(registry);
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");
@@ -134,4 +138,6 @@ void registerGameActions(engine::ActionRegistry& actions) {
     actions.add("PelloJump.Jump", &Pello::PelloJump::Jump);
     actions.add("PelloSit.Sit", &Pello::PelloSit::Sit);
     registerRewardActions(actions);
+    registerCraftActions(actions);
+    registerBuildActions(actions);
 }
