@@ -6,12 +6,14 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "engine/text/text.h"
+#include "inventory/BuildElement.h"
 #include "inventory/EquipmentSlot.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 engine::Ref<SaveSystem> SaveSystem::instance;
@@ -20,6 +22,13 @@ namespace {
 
 constexpr const char* kPositionKey = "PlayerPosition";
 constexpr const char* kLooseCountKey = "map0_loose_objects";
+constexpr const char* kBuildCountKey = "map0_build_objects";
+constexpr std::size_t kBuildFields = 13;
+
+bool live(const engine::Ref<engine::GameObject>& ref) {
+    const engine::GameObject* o = ref.get();
+    return o && !o->destroyPending();
+}
 
 std::string looseKey(std::size_t index) {
     return "map0_loose_" + std::to_string(index);
@@ -58,12 +67,14 @@ void SaveSystem::fields(engine::FieldVisitor& v) {
     v.field("equipmentSlots", equipmentSlots);
     v.field("worldMin", worldMin);
     v.field("worldMax", worldMax);
+    v.field("buildPrefabs", buildPrefabs);
 }
 
 void SaveSystem::start() {
-    // The build and loot lists join this order when they exist.
+    // The loot list joins this order after the build list when it exists.
     LoadPlayerPosition();
     LoadInventory();
+    Load_obj();
     LoadLoose();
 }
 
@@ -86,6 +97,151 @@ void SaveSystem::lateUpdate() {
     });
     if (m_looseChanged || looseItems.size() != before) {
         SaveLoose();
+    }
+    if (buildListChanged()) {
+        ClearBuildPull();
+    }
+}
+
+void SaveSystem::onApplicationPause(bool paused) {
+    if (paused) {
+        ClearBuildPull();
+    }
+}
+
+void SaveSystem::onApplicationQuit() {
+    ClearBuildPull();
+}
+
+std::string SaveSystem::BuildObjectKey(int index) {
+    return "map0_objects_" + std::to_string(index);
+}
+
+bool SaveSystem::buildListChanged() const {
+    if (buildElements.size() != m_buildStored.size()) {
+        return true;
+    }
+    for (std::size_t i = 0; i < buildElements.size(); ++i) {
+        if (live(buildElements[i]) != m_buildStored[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SaveSystem::ClearBuildPull() {
+    if (SaveSystem* save = instance.get()) {
+        save->Save_obj();
+    }
+}
+
+void SaveSystem::Save_obj() {
+    engine::SaveStore& store = engine::store();
+    const int n = static_cast<int>(buildElements.size());
+    // Only what differs reaches the commit; an empty list that was never
+    // stored reads as the default already.
+    if (store.hasKey(kBuildCountKey) ? store.getInt(kBuildCountKey, -1) != n : n != 0) {
+        store.setInt(kBuildCountKey, n);
+    }
+    auto put = [&store](const std::string& key, const std::string& record) {
+        if (!store.hasKey(key) || store.getText(key) != record) {
+            store.setText(key, record);
+        }
+    };
+    m_buildStored.assign(buildElements.size(), false);
+    for (std::size_t i = 0; i < buildElements.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const engine::GameObject* o = buildElements[i].get();
+        const BuildElement* element =
+            live(buildElements[i]) ? o->getComponent<BuildElement>() : nullptr;
+        if (!element) {
+            put(BuildObjectKey(index), "null");
+            engine::log("SAVE OBJ");
+            continue;
+        }
+        m_buildStored[i] = true;
+        const glm::vec3 p = o->transform().position();
+        const glm::quat r = o->transform().rotation();
+        const glm::vec3 sc = o->transform().localScale;
+        put(BuildObjectKey(index),
+            engine::text::formatInt(element->type_elements) + "/" +
+                records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z,
+                                     element->hp, element->max_hp},
+                                    '/'));
+        engine::log("SAVE OBJ");
+    }
+}
+
+void SaveSystem::Load_obj() {
+    engine::SaveStore& store = engine::store();
+    const int stored = store.getInt(kBuildCountKey, 0);
+    const int count = std::min(stored, kMaxBuildObjects);
+    if (count != stored) {
+        engine::logWarning(std::string(kBuildCountKey) + " " + std::to_string(stored) +
+                           " is above " + std::to_string(kMaxBuildObjects) + "; read " +
+                           std::to_string(count));
+    }
+    if (count < 1) {
+        return;
+    }
+    bool renumbered = false;
+    engine::Scene& scene = engine::scene();
+    for (int i = 0; i < count; ++i) {
+        const std::string key = BuildObjectKey(i);
+        if (!store.hasKey(key)) {
+            engine::logWarning(key + " is missing; skipped");
+            renumbered = true;
+            continue;
+        }
+        const std::string text = store.getText(key);
+        if (text == "null") {
+            renumbered = true;
+            continue;
+        }
+        auto skip = [&](const std::string& why) {
+            engine::logWarning(key + " record '" + text + "' " + why + "; skipped");
+            renumbered = true;
+        };
+        const std::vector<std::string_view> f = records::split(text, '/');
+        if (f.size() != kBuildFields) {
+            skip(f.size() < kBuildFields ? "is short" : "has extra fields");
+            continue;
+        }
+        const std::optional<int> type = engine::text::parseInt(f[0]);
+        std::vector<float> v;
+        for (std::size_t k = 1; k < kBuildFields; ++k) {
+            const std::optional<float> x = engine::text::parseFloat(f[k]);
+            if (!x || !std::isfinite(*x)) {
+                break;
+            }
+            v.push_back(*x);
+        }
+        if (!type || v.size() != kBuildFields - 1) {
+            skip("does not parse");
+            continue;
+        }
+        if (*type < 0 || static_cast<std::size_t>(*type) >= buildPrefabs.size() ||
+            !buildPrefabs[static_cast<std::size_t>(*type)]) {
+            skip("names a template outside the building templates");
+            continue;
+        }
+        glm::quat rotation(v[6], v[3], v[4], v[5]); // stored x/y/z/w
+        const float length = glm::length(rotation);
+        if (length < 1e-4f) {
+            skip("holds no rotation");
+            continue;
+        }
+        rotation /= length;
+        const engine::GameObject& prefab = *buildPrefabs[static_cast<std::size_t>(*type)];
+        engine::GameObject* built = scene.instantiate(prefab, {v[0], v[1], v[2]}, rotation);
+        built->transform().localScale = {v[7], v[8], v[9]};
+        buildElements.emplace_back(built);
+    }
+    m_buildStored.assign(buildElements.size(), true);
+    engine::log("LOAD OBJ");
+    if (renumbered) {
+        // The store holds the list as it now stands, without gaps.
+        ClearBuildPull();
     }
 }
 

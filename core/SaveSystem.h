@@ -1,6 +1,6 @@
 #pragma once
 // The parts of the world made of objects rather than single numbers: where
-// the player stands and what lies in every slot. Written to the store as
+// the player stands, what lies in every slot and which built objects stand. Written to the store as
 // "/"-joined records whenever what the player holds changes, rebuilt before
 // the first frame of every load of the game scene, and cleared for the
 // restart flows.
@@ -36,10 +36,20 @@ public:
     // survives a restart; loot points keep their own pick-ups.
     std::vector<engine::Ref<Item>> looseItems;
     static constexpr std::size_t kMaxLooseItems = 100; // past it the oldest rots away
+    // The built objects in the world, in save order; an entry whose object is
+    // destroyed reads as none and keeps its place until the next load.
+    std::vector<engine::Ref<engine::GameObject>> buildElements;
+    // Built-object templates by their BuildElement's type_elements.
+    std::vector<engine::Ref<engine::GameObject>> buildPrefabs;
+    // A stored count above it is read as it: a damaged count must not stall
+    // the start on millions of missing records.
+    static constexpr int kMaxBuildObjects = 1000;
 
     void afterAwake() override;
     void start() override;
     void lateUpdate() override;
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
     void fields(engine::FieldVisitor& v) override;
 
     // "handSlots_<i>" = itemID/amountInStack/hp for every hand cell that
@@ -55,6 +65,15 @@ public:
     void KeepLoose(Item* item);
     void SaveLoose();
     void LoadLoose();
+
+    // "map0_build_objects" = entries, "map0_objects_<i>" = type/position/
+    // rotation/scale/hp/max_hp, or "null" for an entry that is none.
+    void Save_obj();
+    void Load_obj();
+    // Stores the build list of the registered instance. Run whenever the list
+    // changes and at pause and quit, so the list restored is the last one.
+    static void ClearBuildPull();
+    static std::string BuildObjectKey(int index);
 
     static std::string HandSlotKey(int index);
     // The stack a cell holds: its fourth child's Item, unless that is going
@@ -93,5 +112,8 @@ private:
     bool m_looseChanged = false; // KeepLoose added one since the last SaveLoose
     int m_looseStored = 0;       // entries the store holds, so a shrunk list deletes the rest
     bool m_positionCleared = false;
+    // Which build entries were live at the last store of the list.
+    std::vector<bool> m_buildStored;
+    bool buildListChanged() const;
     bool clearedForReload(bool flag) const;
 };
