@@ -6,7 +6,9 @@
 #include "engine/scene/runtime.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tree.h"
+#include "inventory/CraftSystem.h"
 #include "inventory/EquipmentSlot.h"
+#include "inventory/ErrorSystem.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
@@ -282,8 +284,14 @@ void DragInventory::Equip() {
 }
 
 void DragInventory::DeleteItem() {
-    // The crafting lock ("You cannot remove an item while crafting") comes
-    // with crafting; until then nothing can be crafting.
+    // A run tests its ingredients again when it ends; deleting one meanwhile
+    // is refused rather than left to fail the run.
+    if (CraftSystem::craftSystem && CraftSystem::craftSystem->craftActive) {
+        if (ErrorSystem::instance) {
+            ErrorSystem::instance->ErrorCustom("You cannot remove an item while crafting");
+        }
+        return;
+    }
     Item* item = selectItem.get();
     if (!item || item->gameObject().destroyPending()) {
         return;

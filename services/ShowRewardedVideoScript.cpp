@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/advertising.h"
+#include "inventory/CraftSystem.h"
 #include "inventory/Inventory.h"
 #include "rewards/DailyLoginBonus.h"
 #include "rewards/RandomGift.h"
@@ -44,7 +45,8 @@ constexpr RewardGrant kGrants[] = {
              engine::logWarning("reward \"" + std::string(tag) + "\": no Inventory to grant it");
          }
      }},
-    {"fastCraft", notBuiltYet},
+    // To the panel that asked for the video; with none pending, the crafting panel.
+    {"fastCraft", [](std::string_view) { GrantFastCraft(); }},
     {"rewardX2",
      [](std::string_view tag) {
          grantThrough(PlayerInformation::instance.get(), &PlayerInformation::RewardX2, tag);

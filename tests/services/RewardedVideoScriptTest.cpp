@@ -135,7 +135,7 @@ TEST_F(RewardedVideoScriptTest, TheTagAloneChoosesTheGrantAndOnlyExactTagsGrant)
         Grant grant;
     } cases[] = {
         {"rewardSlot", Slot},
-        {"fastCraft", NotBuilt},
+        {"fastCraft", NoManager}, // this scene has no crafting panel
         {"rewardX2", X2},
         {"rewardGift", NoManager}, // granted by scripts this scene lacks
         {"dailyReward", NoManager},

@@ -1,0 +1,73 @@
+#include "inventory/BuildSystem.h"
+
+#include "engine/scene/game_object.h"
+#include "inventory/CraftSystem.h"
+#include "inventory/CraftingSlot.h"
+#include "inventory/Inventory.h"
+
+engine::Ref<BuildSystem> BuildSystem::buildSystem;
+
+void BuildSystem::afterAwake() {
+    // Not taken by a copy that its own creation removes (the engine skips those).
+    buildSystem = this;
+}
+
+void BuildSystem::fields(engine::FieldVisitor& v) {
+    v.field("inv", inv);
+    v.field("selectItem", selectItem);
+    v.field("craftPanel", craftPanel);
+    v.field("icon", icon);
+    v.field("icon_count", icon_count);
+    v.field("needSlots", needSlots);
+    v.field("name_item", name_item);
+    v.field("disription", disription);
+    v.field("timer_sec", timer_sec);
+    v.field("sec", sec);
+    v.field("timer", timer);
+    v.field("buttonCraft", buttonCraft);
+    v.field("sprites_items", sprites_items);
+    v.field("craftActive", craftActive);
+    v.field("name_element", name_element);
+}
+
+CraftingSlot* BuildSystem::Chosen() const {
+    return RecipeOf(selectItem.get());
+}
+
+void BuildSystem::CraftPanelActivated(bool active) {
+    FillRecipePanel(*this, active);
+}
+
+void BuildSystem::Craft() {
+    // Placing building objects is not part of the game: the hook is empty.
+    if (Inventory* stock = inv ? inv.get() : Inventory::instance.get()) {
+        stock->button_build();
+    }
+}
+
+void BuildSystem::SelectBuildingPart(const std::string& /*buildingName*/) {
+    Craft();
+}
+
+void BuildSystem::CraftCompleate() {
+    CraftingSlot* recipe = Chosen();
+    if (!recipe || !recipe->checkNeedResources()) {
+        ShowCraftError(CraftSystem::kNoResources);
+        return;
+    }
+    RequestFastCraft(FastCraftPanel::Building);
+}
+
+void BuildSystem::RewardCompleate() {
+    CraftingSlot* recipe = Chosen();
+    if (!recipe || !recipe->checkNeedResources()) {
+        ShowCraftError(CraftSystem::kNoResources);
+        return;
+    }
+    craftActive = false;
+    recipe->CraftItem();
+    CraftPanelActivated(true);
+    engine::setShown(timer, false);
+    engine::setShown(buttonCraft, true);
+    Inventory::SaveInventory();
+}
