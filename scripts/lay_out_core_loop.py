@@ -82,6 +82,26 @@ ITEMS = [
     dict(name='Glow lantern', sprite='item_lantern', type='Loot', slot='slot_tool', stack=1,
          price=8, index=2, mesh=('sphere', [0.2, 0.26, 0.2], [0.97, 0.89, 0.42, 1]),
          desc='A glow-worm in a seed husk. Carried in the hand; lights the way.'),
+    # Building parts: made on the building tab of the crafting screen and
+    # handed over to the construction sites.
+    dict(name='Twig bundle', sprite='item_twig_bundle', type='', slot='slot_resource', stack=16, price=8,
+         mesh=('cylinder', [0.3, 0.5, 0.3], [0.47, 0.3, 0.15, 1]),
+         desc='Twigs tied with fibre. The beams of a bridge or a frame.'),
+    dict(name='Leaf panel', sprite='item_leaf_panel', type='', slot='slot_resource', stack=16, price=9,
+         mesh=('box', [0.6, 0.05, 0.45], [0.3, 0.58, 0.2, 1]),
+         desc='Leaves stitched into a sheet and stiffened with sap. Walls and roofs.'),
+    dict(name='Pebble footing', sprite='item_pebble_footing', type='', slot='slot_resource', stack=16,
+         price=9, mesh=('box', [0.4, 0.2, 0.4], [0.6, 0.58, 0.54, 1]),
+         desc='Pebble chips set in sap. A firm footing for anything you build.'),
+    # Crafted food and drink.
+    dict(name='Seed cake', sprite='item_seed_cake', type='Food', slot='slot_food', stack=16, price=6,
+         add_hp=5, add_food=40,
+         mesh=('cylinder', [0.26, 0.1, 0.26], [0.82, 0.64, 0.36, 1]),
+         desc='Seeds pressed together with sap and baked in the sun. Very filling.'),
+    dict(name='Berry juice', sprite='item_berry_juice', type='Food', slot='slot_food', stack=16, price=6,
+         add_hp=5, add_food=10, add_water=40,
+         mesh=('cylinder', [0.16, 0.26, 0.16], [0.62, 0.1, 0.2, 0.9]),
+         desc='Crushed berries thinned with dew, in a seed husk. Quenches the thirst.'),
 ]
 
 
