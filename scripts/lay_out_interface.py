@@ -15,10 +15,13 @@ from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
 C = [0.5, 0.5]
 
 # Draw order of the interface, back to front: the HUD canvas (0), the
-# inventory screen, the tutorial's banners (tutorial.json), the message
-# panels, the admin panel, the modal panels (death, settings, stage complete:
-# they take every press on the screen), and the icon dragged between slots.
-LAYER_INVENTORY = 10
+# tutorial's banners (tutorial.json, 20), the inventory screen, the ads'
+# countdown and the reward windows (25), the message panels, the admin panel,
+# the modal panels (death, settings, stage complete: they take every press on
+# the screen), and the icon dragged between slots. The inventory screen hides
+# the tutorial's banner while it is open: on a 4:3 screen it is the screen's
+# whole width, and the banner would cover the bag's first row.
+LAYER_INVENTORY = 24
 LAYER_MESSAGES = 30
 # The syringe message answers the death panel's cure button, so it stands in
 # front of the modal panels (40), where its OK button can be pressed.
@@ -89,6 +92,10 @@ def slot(name, pos, size=120, anchor=C, extra=None, active=True):
 
 
 HAND = ['Hand%d' % i for i in range(5)]
+# The hand slots, the unlock button and the bag make one row along the bottom
+# edge, under the joystick and the jump and sit buttons: a 4:3 screen is only
+# 1440 canvas units wide, too narrow to fit the row between them.
+HOTBAR_Y = 70
 LIST = ['List%d' % i for i in range(20)]
 PACK = ['Backpack%d' % i for i in range(8)]
 EQUIP = [('EquipHead', 'head', 'Head'), ('EquipBody', 'body', 'Body'), ('EquipLegs', 'pants', 'Legs'),
@@ -105,7 +112,9 @@ for i, h in enumerate(HAND):
     hotbar_children.append(slot(h, [x, 0], extra=[
         {'type': 'Button', 'onClick': [{'target': 'Gameplay', 'call': 'HotbarSlots.button_slot', 'arg': i}]}],
         active=i < 2))
-    hotbar_children.append(obj(h + 'Key', [rt(C, [x - 44, 44], [30, 30]), text(str(i + 1), 24, (1, 0.9, 0.6, 1)),
+    # The key's number stands over the slot's right corner, clear of the slot
+    # and of its focus frame, and on a 4:3 screen of the joystick.
+    hotbar_children.append(obj(h + 'Key', [rt(C, [x + 54, 82], [24, 24]), text(str(i + 1), 20, (1, 0.9, 0.6, 1)),
                                            OUTLINE], active=i < 2))
 
 panel_colour = (0.1, 0.08, 0.06, 1)
@@ -150,49 +159,55 @@ for i, n in enumerate(LIST):
     list_slots.append(slot(n, [70 + col * 135, -(70 + row * 135)], anchor=[0, 1]))
 list_height = 5 * 135 + 10
 
+# The inventory screen is as wide as a 4:3 screen (1440 canvas units): the
+# bag's list at the left, the backpack and the selected item in the middle,
+# the equipment at the right. The backpack's slots are a little smaller to
+# fit the middle column.
+PACK_SLOT = 110
 pack_children = []
 for i, n in enumerate(PACK):
     col, row = i % 4, i // 4
-    pos = [(col - 1.5) * 135, 60 - row * 135]
-    pack_children.append(slot(n, pos, active=False))
+    pos = [(col - 1.5) * 120, 60 - row * 125]
+    pack_children.append(slot(n, pos, PACK_SLOT, active=False))
 for i, n in enumerate(PACK):
     col, row = i % 4, i // 4
-    pos = [(col - 1.5) * 135, 60 - row * 135]
-    pack_children.append(obj('BackpackCover%d' % i, [rt(C, pos, [120, 120]), image((0.2, 0.18, 0.16, 0.8), 'slot')], [
+    pos = [(col - 1.5) * 120, 60 - row * 125]
+    pack_children.append(obj('BackpackCover%d' % i, [rt(C, pos, [PACK_SLOT, PACK_SLOT]),
+                                                     image((0.2, 0.18, 0.16, 0.8), 'slot')], [
         obj('BackpackCover%dLock' % i, [rt(C, [0, 0], [56, 56]), image((1, 1, 1, 0.7), 'icon_lock', False)])]))
 
 equip_children = []
 for i, (n, kind, caption) in enumerate(EQUIP):
-    pos = [-80, 170 - i * 150] if kind != 'backpack' else [90, 20]
+    pos = [-90, 170 - i * 150] if kind != 'backpack' else [90, 20]
     equip_children.append(slot(n, pos, extra=[{'type': 'EquipmentSlot', 'equipmentType': kind, 'inv': 'Gameplay'}]))
-    equip_children.append(label(n + 'Caption', caption, [pos[0], pos[1] - 75], [160, 30], 24))
+    equip_children.append(label(n + 'Caption', caption, [pos[0], pos[1] - 75], [140, 30], 24))
 equip_children += [
-    label('ArmourCaption', 'Armour', [-80, -330], [160, 40], 28),
+    label('ArmourCaption', 'Armour', [-90, -330], [140, 40], 28),
     obj('ArmourValue', [rt(C, [60, -330], [120, 40]), text('0%', 30, (1, 0.85, 0.4, 1))]),
 ]
 
-screen = obj('InventoryScreen', [rt(C, [0, 70], [1500, 820]), image((0.13, 0.1, 0.07, 1)),
+screen = obj('InventoryScreen', [rt(C, [0, 70], [1440, 820]), image((0.13, 0.1, 0.07, 1)),
                                  layer(LAYER_INVENTORY)], [
     # Low enough to stay clear of the banner strip at the top of the screen.
-    label('InventoryTitle', 'Inventory', [0, 340], [600, 60], 46),
-    closer('InventoryClose', 'InventoryScreen', [700, 360], [70, 70], 'X'),
-    label('BagCaption', 'Bag', [-470, 310], [300, 40], 30),
-    obj('ListView', [rt(C, [-470, -10], [560, 600]), image((0, 0, 0, 0.3)), {'type': 'Mask'},
+    label('InventoryTitle', 'Inventory', [0, 352], [600, 56], 46),
+    closer('InventoryClose', 'InventoryScreen', [675, 375], [70, 70], 'X'),
+    label('BagCaption', 'Bag', [-440, 300], [300, 40], 30),
+    obj('ListView', [rt(C, [-440, -10], [560, 600]), image((0, 0, 0, 0.3)), {'type': 'Mask'},
                      {'type': 'ScrollView', 'content': 'ListContent', 'viewport': 'ListView'}], [
         obj('ListContent', [{'type': 'RectTransform', 'anchorMin': [0, 1], 'anchorMax': [1, 1], 'pivot': [0.5, 1],
                              'anchoredPosition': [0, 0], 'sizeDelta': [0, list_height]}], list_slots)]),
-    label('BackpackCaption', 'Backpack', [60, 310], [300, 40], 30),
-    obj('BackpackPanel', [rt(C, [60, 120], [560, 300])], pack_children),
-    label('EquipmentCaption', 'Equipment', [520, 310], [300, 40], 30),
-    obj('EquipmentPanel', [rt(C, [520, 0], [400, 700])], equip_children),
+    label('BackpackCaption', 'Backpack', [90, 300], [300, 40], 30),
+    obj('BackpackPanel', [rt(C, [90, 120], [480, 300])], pack_children),
+    label('EquipmentCaption', 'Equipment', [530, 300], [300, 40], 30),
+    obj('EquipmentPanel', [rt(C, [500, 0], [400, 700])], equip_children),
     # The selected item, named and described (DragInventory fills them in).
-    label('ItemName', '', [60, -70], [620, 50], 34, color=(1, 0.85, 0.4, 1)),
-    label('ItemDescription', '', [60, -140], [620, 80], 26),
+    label('ItemName', '', [90, -70], [470, 50], 34, color=(1, 0.85, 0.4, 1)),
+    label('ItemDescription', '', [90, -140], [470, 80], 26),
     label('InventoryHint', 'Drag items between slots. Q throws the item under the pointer away.',
-          [60, -240], [620, 60], 22, color=(0.9, 0.85, 0.75, 1)),
-    button('DeleteButton', [-50, -330], [220, 80], 'DragInventory.DeleteItem', 'Delete',
+          [90, -240], [470, 60], 22, color=(0.9, 0.85, 0.75, 1)),
+    button('DeleteButton', [-35, -330], [200, 80], 'DragInventory.DeleteItem', 'Delete',
            color=(0.85, 0.35, 0.3, 1), active=False),
-    button('UseButton', [200, -330], [220, 80], 'DragInventory.Equip', 'Use', active=False),
+    button('UseButton', [215, -330], [200, 80], 'DragInventory.Equip', 'Use', active=False),
     obj('NoFreeSlotPopup', [rt(C, [0, 0], [760, 240]), image(panel_colour), layer(LAYER_MESSAGES)], [
         label('NoFreeSlotText', 'No free hand slot for this tool. Empty hand slot 1 or 2 first.', [0, 35],
               [700, 120], 32),
@@ -204,7 +219,7 @@ hud = [
     obj('CrosshairHighlight', [rt(C, [0, 0], [46, 46]), image((1, 0.85, 0.3, 1), 'crosshair', False)], active=False),
     obj('DoorRing', [rt(C, [0, 0], [120, 120]), image((1, 0.9, 0.5, 1), 'door_ring', False, fillMethod=1,
                                                       fillAmount=0)], active=False),
-    obj('TargetHealth', [rt(C, [0, 110], [320, 22]), image((0.1, 0.05, 0.04, 0.8), '', False)], [
+    obj('TargetHealth', [rt(C, [0, 62], [320, 22]), image((0.1, 0.05, 0.04, 0.8), '', False)], [
         obj('TargetHealthFill', [STRETCH, image((0.85, 0.3, 0.22, 1), '', False, fillMethod=2)])], active=False),
     obj('ActionButton', [rt([1, 0], [-470, 430], [200, 200]), image((0.2, 0.15, 0.1, 0.75), 'slot'),
                          {'type': 'Button', 'onClick': [{'target': 'Gameplay', 'call': 'GameController.button_fight'}]}], [
@@ -213,15 +228,17 @@ hud = [
         obj('IconAttack', [rt(C, [0, 0], [130, 130]), image((1, 1, 1, 1), 'icon_attack', False)]),
         obj('IconTake', [rt(C, [0, 0], [130, 130]), image((1, 1, 1, 1), 'icon_take', False)], active=False)]),
     button('TakeButton', [170, -70], [170, 70], 'GameController.button_fight', 'TAKE', active=False),
-    obj('Hotbar', [rt([0.5, 0], [0, 85], [700, 140]),
+    obj('Hotbar', [rt([0.5, 0], [0, HOTBAR_Y], [700, 140]),
                    {'type': 'LockedSlotCovers', 'slots': HAND[2:], 'covers': [h + 'Locked' for h in HAND[2:]]}],
         hotbar_children),
-    button('UnlockSlotButton', [-400, 85], [90, 90], 'Inventory.RewardOpenSlots', None, anchor=[0.5, 0],
+    # The unlock button follows the locked slots; its note covers its own face
+    # (the button is dimmed meanwhile) rather than the joystick beside it.
+    button('UnlockSlotButton', [395, HOTBAR_Y], [90, 90], 'Inventory.RewardOpenSlots', None, anchor=[0.5, 0],
            sprite='icon_plus', color=(0.45, 0.75, 0.35, 1), extra=[video_button('UnlockSlotLoading', dim=True)],
-           children=[obj('UnlockSlotLoading', [rt([0.5, 1], [0, 18], [150, 32]),
+           children=[obj('UnlockSlotLoading', [rt(C, [0, 0], [90, 90]),
                                                image((0.05, 0.04, 0.03, 0.85), raycast=False),
                                                text('Video loading', 20)], active=False)]),
-    button('InventoryButton', [-510, 85], [90, 90], 'AdminConvas.ActiveConvas', None, anchor=[0.5, 0],
+    button('InventoryButton', [505, HOTBAR_Y], [90, 90], 'AdminConvas.ActiveConvas', None, anchor=[0.5, 0],
            target='InventoryButton', sprite='icon_bag', color=(0.85, 0.7, 0.45, 1),
            extra=[{'type': 'AdminConvas', 'convas': 'InventoryScreen'}]),
     screen,

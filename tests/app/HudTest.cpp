@@ -1,6 +1,7 @@
 // The shipped HUD, put together from the game's data by a real session and
 // run headless: what shows, what is in front, and what the bars say.
 #include "engine/services/ad_overlay.h"
+#include "engine/store/save_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "support/ShippedGame.h"
@@ -16,6 +17,54 @@ protected:
     // An interface object by name, shown or hidden.
     engine::GameObject* find(const std::string& name) {
         return ShippedGameTest::find(name, {"Canvas", "TutorialLayer", "WorldLabels"});
+    }
+
+    // Something the player needs, where it shows, and the outermost needed
+    // thing it stands on (a button for its caption, icon, ring or note).
+    struct Shown {
+        std::string name;
+        engine::Rect rect;
+        const engine::GameObject* owner;
+    };
+    // What the player needs and sees under o, leaving out the panels that
+    // cover the screen while open (modal layers, the inventory screen).
+    static void collectShown(engine::GameObject& o, const engine::GameObject* owner,
+                             std::vector<Shown>& shown) {
+        const auto* canvas = o.getComponent<engine::Canvas>();
+        if (!o.activeInHierarchy() || o.name() == "InventoryScreen" || (canvas && canvas->modal)) {
+            return;
+        }
+        const auto* place = o.getComponent<engine::RectTransform>();
+        if (place && playerNeeds(o) && !drawsNothing(o)) {
+            owner = owner ? owner : &o;
+            shown.push_back({o.name(), place->screenRect(), owner});
+        }
+        for (int k = 0; k < o.childCount(); ++k) {
+            collectShown(*o.child(k), owner, shown);
+        }
+    }
+    // A fill at nothing (a boost's timer while none runs) draws nothing.
+    static bool drawsNothing(const engine::GameObject& o) {
+        const auto* image = o.getComponent<engine::Image>();
+        return image && image->fillMethod != engine::Image::Simple && image->fillAmount() <= 0.f &&
+               !o.getComponent<engine::Text>() && !o.getComponent<engine::Button>();
+    }
+    // The pairs of different things that lie over one another; counts the
+    // pairs compared.
+    static std::vector<std::string> clashes(const std::vector<Shown>& shown, int& compared) {
+        std::vector<std::string> found;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                if (shown[i].owner && shown[i].owner == shown[j].owner) {
+                    continue;
+                }
+                ++compared;
+                if (overlaps(shown[i].rect, shown[j].rect)) {
+                    found.push_back(shown[i].name + " / " + shown[j].name);
+                }
+            }
+        }
+        return found;
     }
 };
 
@@ -85,6 +134,69 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
         EXPECT_TRUE(under.empty()) << testing::PrintToString(under);
     }
     EXPECT_GT(checked, 8 * 100) << "the walk reached the HUD, its panels and the tutorial";
+}
+
+// What the player presses or reads on the HUD, the tutorial's banners, the
+// reward buttons and the interstitial's countdown, shown at every step of the
+// tutorial and past it, may not lie over one another nor under the banner
+// strip on any screen from 4:3 to 21:9. A panel that covers the screen while
+// open (the inventory screen, a modal layer) is left out, as nothing behind
+// it is used meanwhile, but what it holds may not lie over one another.
+TEST_F(HudTest, NothingThePlayerNeedsLiesOverAnotherOnAnyScreenShape) {
+    const char* panels[] = {"InventoryScreen", "SettingsPanel", "DiePanel", "LevelUpPanel"};
+    for (int step = 0; step <= 16; ++step) {
+        SCOPED_TRACE("tutorial step " + std::to_string(step));
+        open();
+        if (step != 0) {
+            // The tutorial's start-up replays the stored step on the next run.
+            rt().store()->setInt("TutorialID", step);
+            frames(1);
+            session.reset();
+            open();
+        }
+        int compared = 0;
+        for (glm::vec2 screen : screenShapes()) {
+            SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+            rt().input.setScreenSize(screen);
+            frames(1);
+            std::vector<Shown> shown;
+            for (const char* root : {"Canvas", "TutorialLayer", "AdsCanvas", "RewardsCanvas"}) {
+                engine::GameObject* r = rt().scene.find(root);
+                ASSERT_TRUE(r) << root;
+                collectShown(*r, nullptr, shown);
+            }
+            const auto* hud = rt().scene.find("Canvas")->getComponent<engine::Canvas>();
+            shown.push_back({"the banner",
+                             engine::AdOverlay::bannerRect(hud->size()).scaled(hud->scaleFactor()),
+                             nullptr});
+            EXPECT_TRUE(clashes(shown, compared).empty())
+                << testing::PrintToString(clashes(shown, compared));
+
+            for (const char* name : panels) {
+                engine::GameObject* panel = find(name);
+                ASSERT_TRUE(panel);
+                panel->setActive(true);
+                std::vector<Shown> inside;
+                for (int k = 0; k < panel->childCount(); ++k) {
+                    collectShown(*panel->child(k), nullptr, inside);
+                }
+                panel->setActive(false);
+                EXPECT_GT(inside.size(), 3u) << name;
+                const engine::Rect whole =
+                    rt().scene.find("Canvas")->getComponent<engine::RectTransform>()->screenRect();
+                for (const Shown& s : inside) {
+                    const engine::Rect on = s.rect.intersect(whole);
+                    EXPECT_TRUE(on.width() > s.rect.width() - 0.5f &&
+                                on.height() > s.rect.height() - 0.5f)
+                        << name << ": " << s.name << " runs off the screen";
+                }
+                EXPECT_TRUE(clashes(inside, compared).empty())
+                    << name << ": " << testing::PrintToString(clashes(inside, compared));
+            }
+        }
+        EXPECT_GT(compared, 8 * 500) << "the walk reached the HUD, the tutorial and the rewards";
+        close();
+    }
 }
 
 } // namespace
