@@ -91,9 +91,9 @@ MANAGER = 'Rewards'
 # ---------------------------------------------------------------- HUD buttons
 # A column at the right edge, 190..266 canvas units in from it, clear of the
 # syringe counter, the settings gear and the x2 button beside the edge and of
-# the action button further in. It leaves out the heights where other things
-# come up: the tutorial's banners (200..300 from the top), the warnings
-# (347..413) and, on a 4:3 screen, the message panels (from 270 in). The top
+# the action button further in. It leaves out the heights of the tutorial's
+# banners (200..300 from the top); the warnings (386..452 from the top) and,
+# on a 4:3 screen, the message panels stop short of it (290 and 270 in). The top
 # centre stays clear for the banner strip on every screen from 4:3 to 21:9.
 # RewardsContentTest checks all of it on every screen shape.
 HUD_X = -228
