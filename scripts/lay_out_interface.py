@@ -227,7 +227,8 @@ hud = [
         obj('FightRing', [rt(C, [0, 0], [236, 236]), image((0.95, 0.4, 0.3, 1), 'door_ring', False)], active=False),
         obj('IconAttack', [rt(C, [0, 0], [130, 130]), image((1, 1, 1, 1), 'icon_attack', False)]),
         obj('IconTake', [rt(C, [0, 0], [130, 130]), image((1, 1, 1, 1), 'icon_take', False)], active=False)]),
-    button('TakeButton', [170, -70], [170, 70], 'GameController.button_fight', 'TAKE', active=False),
+    # Under the crosshair: beside it, a 4:3 screen puts it on the action button.
+    button('TakeButton', [0, -110], [170, 70], 'GameController.button_fight', 'TAKE', active=False),
     obj('Hotbar', [rt([0.5, 0], [0, HOTBAR_Y], [700, 140]),
                    {'type': 'LockedSlotCovers', 'slots': HAND[2:], 'covers': [h + 'Locked' for h in HAND[2:]]}],
         hotbar_children),

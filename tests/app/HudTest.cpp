@@ -143,6 +143,8 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
 // open (the inventory screen, a modal layer) is left out, as nothing behind
 // it is used meanwhile, but what it holds may not lie over one another.
 TEST_F(HudTest, NothingThePlayerNeedsLiesOverAnotherOnAnyScreenShape) {
+    const char* comesUp[] = {"DieMessage",   "FoodMessage", "WaterMessage", "LadderHint",
+                             "TargetHealth", "TakeButton",  "TakeRing",     "FightRing"};
     const char* panels[] = {"InventoryScreen", "SettingsPanel", "DiePanel", "LevelUpPanel"};
     for (int step = 0; step <= 16; ++step) {
         SCOPED_TRACE("tutorial step " + std::to_string(step));
@@ -171,6 +173,19 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesOverAnotherOnAnyScreenShape) {
                              nullptr});
             EXPECT_TRUE(clashes(shown, compared).empty())
                 << testing::PrintToString(clashes(shown, compared));
+            // What comes up on its own during play, one at a time, over the rest.
+            for (const char* name : comesUp) {
+                engine::GameObject* o = find(name);
+                ASSERT_TRUE(o);
+                o->setActive(true);
+                std::vector<Shown> with = {shown.back()};
+                for (const char* root : {"Canvas", "TutorialLayer", "AdsCanvas", "RewardsCanvas"}) {
+                    collectShown(*rt().scene.find(root), nullptr, with);
+                }
+                o->setActive(false);
+                EXPECT_TRUE(clashes(with, compared).empty())
+                    << name << ": " << testing::PrintToString(clashes(with, compared));
+            }
 
             for (const char* name : panels) {
                 engine::GameObject* panel = find(name);
