@@ -13,6 +13,8 @@
 #include "inventory/TutorialSteps.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -46,6 +48,43 @@ bool handSlotFree(const Inventory& inventory) {
         }
     }
     return false;
+}
+
+// The first usable hand slot whose stack the ingredients use up whole, or
+// null: the walk of RemoveItemAmount, done beforehand on the amounts alone.
+Slot* handSlotEmptiedBy(const Inventory& inventory, const std::vector<RequiredItem>& needs) {
+    std::map<const Slot*, int> left; // units left in each stack the walk reached
+    std::set<const Slot*> emptied;
+    for (const RequiredItem& need : needs) {
+        int wanted = need.amountNeeded;
+        for (const auto& ref : inventory.slots) {
+            const Slot* s = ref.get();
+            const Item* item = s ? s->slotsItem.get() : nullptr;
+            if (wanted < 1) {
+                break;
+            }
+            if (!item || item->gameObject().destroyPending() || item->itemID != need.itemID ||
+                emptied.contains(s)) {
+                continue;
+            }
+            const int have = left.contains(s) ? left[s] : item->amountInStack;
+            if (have > wanted) {
+                left[s] = have - wanted;
+                wanted = 0;
+            } else {
+                wanted -= have;
+                emptied.insert(s);
+            }
+        }
+    }
+    for (int k = 0; k < Inventory::kHandSlots; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        Slot* s = i < inventory.fastbarSlots.size() ? inventory.fastbarSlots[i].get() : nullptr;
+        if (s && inventory.HandSlotUsable(k) && emptied.contains(s)) {
+            return s;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -157,8 +196,11 @@ void CraftingSlot::CraftItem() {
     // or with full hands the postbox, so that a finished product is never
     // left lying where nobody finds it.
     const bool inHand = handSlotFree(*stock);
+    // With full hands, a hand slot whose stack this craft uses up takes the
+    // product: the usual first craft, from what the player carries in hand.
+    Slot* emptied = inHand ? nullptr : handSlotEmptiedBy(*stock, itemsNeeded);
     SaveSystem* save = SaveSystem::instance.get();
-    if (!inHand && !save) {
+    if (!inHand && !emptied && !save) {
         engine::logWarning("recipe \"" + gameObject().name() +
                            "\": hands full and no postbox; nothing crafted");
         if (ErrorSystem::instance) {
@@ -170,12 +212,22 @@ void CraftingSlot::CraftItem() {
         stock->RemoveItemAmount(need.itemID, need.amountNeeded);
     }
     const Item* product = Product();
-    if (inHand) {
+    if (inHand || emptied) {
         engine::GameObject* copy = engine::scene().instantiate(*craftedItem, glm::vec3(0.f),
                                                                glm::quat(1.f, 0.f, 0.f, 0.f));
         Item* item = copy->getComponent<Item>();
         item->amountInStack = craftedItemAmount;
-        stock->AddItem(item, nullptr);
+        if (inHand) {
+            stock->AddItem(item, nullptr);
+        } else {
+            // The spent stack stays a child until the frame ends; the product
+            // goes in front of it as child 3, so that this frame's save and
+            // every count already see the product.
+            copy->setParent(&emptied->gameObject());
+            copy->setSiblingIndex(Slot::kItemChild);
+            copy->setActive(false);
+            emptied->CheckForItem();
+        }
         m_lastOutcome = Outcome::InHand;
     } else {
         save->AddPostbox(product->itemID, craftedItemAmount);

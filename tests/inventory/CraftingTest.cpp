@@ -157,21 +157,53 @@ TEST_F(CraftingTest, AProductOfFourIsOneStackInTheFirstFreeHandSlot) {
     EXPECT_EQ(storedHand(), "2/1 3/4 - - -");
 }
 
-TEST_F(CraftingTest, WithFullHandsTheProductGoesToThePostboxWithTheIngredientsSpent) {
-    put(hand[0], kStone, 1);
-    put(hand[1], kTorch, 1); // hand slots 2..4 are locked
-    put(listSlots[0], kWood, 1);
-    berries->SelectItem();
-    craft->RewardCompleate();
-    step();
-
-    EXPECT_EQ(heldHand(), "2/1 5/1 - - -");
-    EXPECT_EQ(inv->GetItemAmount(kWood.id), 0);
-    EXPECT_EQ(store.getInt("PostBoxCount", 0), 1);
-    EXPECT_EQ(store.getInt("ActivePostBoxCount", 0), 1);
-    EXPECT_EQ(store.getText("PostBoxElement_0"), "3/4");
-    EXPECT_TRUE(messageShown());
-    EXPECT_NE(message().find("postbox"), std::string::npos) << message();
+// Hand slots 2..4 are locked: two stacks fill the hands. The product takes a
+// hand slot that its own ingredients empty, or else waits in the postbox;
+// either way the ingredients are spent in the same frame.
+TEST_F(CraftingTest, WithFullHandsTheProductTakesASpentHandStackElseGoesToThePostbox) {
+    const struct {
+        const char* name;
+        int woodInHand; // 0: the wood lies in the list instead
+        const char* hand;
+        int postbox;
+    } cases[] = {
+        {"ingredients elsewhere", 0, "2/1 5/1 - - -", 1},
+        {"a hand stack used up", 1, "2/1 3/4 - - -", 0},
+        {"a hand stack only cut", 2, "2/1 1/1 - - -", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.deleteKey("PostBoxCount");
+        store.deleteKey("PostBoxElement_0");
+        dismissMessage();
+        for (Slot* s : allSlots()) {
+            if (Item* i = Slot::ItemIn(s->gameObject())) {
+                engine::scene().destroy(&i->gameObject());
+            }
+        }
+        step();
+        put(hand[0], kStone, 1);
+        if (c.woodInHand) {
+            put(hand[1], kWood, c.woodInHand);
+        } else {
+            put(hand[1], kTorch, 1);
+            put(listSlots[0], kWood, 1);
+        }
+        berries->SelectItem();
+        craft->RewardCompleate();
+        EXPECT_EQ(storedHand(), c.hand) << "written in the frame of the craft";
+        step();
+        EXPECT_EQ(heldHand(), c.hand);
+        EXPECT_EQ(inv->GetItemAmount(kWood.id), std::max(c.woodInHand - 1, 0));
+        EXPECT_EQ(store.getInt("PostBoxCount", 0), c.postbox);
+        if (c.postbox) {
+            EXPECT_EQ(store.getText("PostBoxElement_0"), "3/4");
+            EXPECT_TRUE(messageShown());
+            EXPECT_NE(message().find("postbox"), std::string::npos) << message();
+        } else {
+            EXPECT_FALSE(messageShown());
+        }
+    }
 }
 
 TEST_F(CraftingTest, DeletingIsRefusedDuringARun) {
