@@ -151,4 +151,10 @@ TEST(HoldingsKillTest, AKillNeverSplitsAPurchaseAClaimOrAGift) {
     killAtRandom({"rewards.replay", 200, {"TutorialID=16", "coins=40"}, 4, 3, 30});
 }
 
+// Fibres handed over to a construction site: never spent without the
+// site's progress, never counted by the site and still held.
+TEST(HoldingsKillTest, AKillNeverSplitsAHandOverToASite) {
+    killAtRandom({"building.replay", 360, {}, 6, 3, 30});
+}
+
 } // namespace

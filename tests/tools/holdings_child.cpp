@@ -12,8 +12,10 @@
 // inventory and equipment cell that
 // holds an item ("name=id/amount/wear"), every loot point's loot lying in the
 // world ("L<id>=<itemID>"), every item the player let go of or felled free
-// ("W=id/amount@x,y,z") and every grass point's standing nodes
-// ("G<id>=<0/1 per node>").
+// ("W=id/amount@x,y,z"), every grass point's standing nodes
+// ("G<id>=<0/1 per node>"), every construction site's handed-over amounts
+// ("S<name>=a,b,c", "+done" once finished) and the build list's entries
+// ("O=<count>").
 #include "app/GameSession.h"
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
@@ -22,6 +24,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
 #include "engine/text/text.h"
+#include "inventory/BuildElements.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
@@ -80,6 +83,7 @@ std::string holdings(engine::Runtime& rt) {
         for (const std::string& l : loose) {
             line << l;
         }
+        line << " O=" << save->buildElements.size();
     }
     rt.scene.forEachLiveComponent([&](engine::Component& c) {
         if (const auto* point = dynamic_cast<const LootPoint*>(&c)) {
@@ -88,6 +92,12 @@ std::string holdings(engine::Runtime& rt) {
             if (item && !loot->parent() && !loot->destroyPending()) {
                 line << " L" << point->id_object << "=" << item->itemID;
             }
+        } else if (const auto* site = dynamic_cast<const BuildElements*>(&c)) {
+            line << " S" << site->keyName() << "=";
+            for (std::size_t k = 0; k < site->itemsNeeded.size(); ++k) {
+                line << (k ? "," : "") << site->itemsNeeded[k].amountCurrent;
+            }
+            line << (site->finished() ? "+done" : "");
         } else if (const auto* grass = dynamic_cast<const GrassPoint*>(&c)) {
             line << " G" << grass->id_object << "=";
             for (const auto& node : grass->resources) {
