@@ -1,6 +1,7 @@
 // The shipped construction sites: each has its two looks, its collider, a
 // label per requirement, and a hand-over button that reaches the site and
 // stores what it took.
+#include "core/SaveSystem.h"
 #include "engine/physics/collider.h"
 #include "engine/store/save_store.h"
 #include "inventory/BuildElements.h"
@@ -48,7 +49,13 @@ TEST_F(BuildingContentTest, EverySiteHasItsLooksItsLabelsAndAButtonThatGives) {
         std::set<int> every;
         for (int k = 0; k < static_cast<int>(site->itemsNeeded.size()); ++k) {
             every.insert(k);
-            EXPECT_GE(site->itemsNeeded[static_cast<std::size_t>(k)].amountMax, 1);
+            const ReqItem& need = site->itemsNeeded[static_cast<std::size_t>(k)];
+            EXPECT_GE(need.amountMax, 1);
+            const auto& catalogue = SaveSystem::instance->prefabItems;
+            EXPECT_TRUE(need.itemID >= 0 &&
+                        static_cast<std::size_t>(need.itemID) < catalogue.size() &&
+                        catalogue[static_cast<std::size_t>(need.itemID)])
+                << "requirement " << k << " names item " << need.itemID;
         }
         EXPECT_EQ(labelled[site], every) << "one label per requirement";
         ASSERT_TRUE(site->handOverLabel && site->handOverButton);
