@@ -5,8 +5,6 @@
 //   Save_obj over 100 building objects, beside writing the same 100 records
 //   straight into the store.
 // Each pair in one run, with the ratio printed at the end.
-#include "app/CommandLine.h"
-#include "app/GameSession.h"
 #include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
@@ -17,22 +15,15 @@
 #include "inventory/BuildElement.h"
 #include "inventory/BuildElements.h"
 #include "inventory/InfoBarBuild.h"
-#include "ratio_reporter.h"
 
 #include "core/Records.h"
+#include "shipped_game.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class SilentLog : public engine::LogSink {
 public:
@@ -44,26 +35,10 @@ constexpr int kEntries = 100;
 
 // Scene 1 as it is played, with the shipped sites' own labels switched off
 // and, for the measured frame, 20 labels of the leaf shelter added.
-struct Session {
+struct Session : ShippedGame {
     explicit Session(bool labels) {
-        dir = fs::temp_directory_path() /
-              ("formicary-bench-building-" +
-               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir);
-        Options options;
-        options.headless = true;
-        options.saveDir = dir.string();
-        options.culture = "en-US";
-        std::ostringstream err;
-        int code = 0;
-        game = GameSession::open(options, err, code);
         if (!game) {
-            std::fprintf(stderr, "%s", err.str().c_str());
             return;
-        }
-        game->boot();
-        for (int i = 0; i < 3; ++i) {
-            game->frame(1.f / 60.f); // the boot scene loads scene 1; starts run
         }
         engine::Scene& scene = game->runtime().scene;
         engine::GameObject* shelter = scene.find("LeafShelter");
@@ -85,13 +60,6 @@ struct Session {
         }
         game->frame(1.f / 60.f);
     }
-    ~Session() {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
-    std::unique_ptr<GameSession> game;
     BuildElements* site = nullptr;
 };
 
@@ -192,10 +160,6 @@ void BM_Write100RecordsDirectly(benchmark::State& state) {
 BENCHMARK(BM_SaveObj100)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_Write100RecordsDirectly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-std::string repeated(const char* name) {
-    return std::string(name) + "/repeats:3";
-}
-
 void ratio(const RatioReporter& r, const char* title, const char* a, const char* b) {
     if (!r.has(repeated(a)) || !r.has(repeated(b))) {
         return;
@@ -209,20 +173,13 @@ void ratio(const RatioReporter& r, const char* title, const char* a, const char*
 } // namespace
 
 int main(int argc, char** argv) {
-    registerComponentTypes();
     engine::text::setCulture("en-US");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter r;
-    benchmark::RunSpecifiedBenchmarks(&r);
-    std::printf("\n== construction sites and the build list ==\n");
-    ratio(r, "frame with 20 labels, steady", "BM_FrameWith20Labels", "BM_BareFrame");
-    ratio(r, "frame with 20 labels, every one moving", "BM_FrameWith20LabelsMoving",
-          "BM_BareFrameMoving");
-    ratio(r, "Save_obj, 100 entries / direct records", "BM_SaveObj100",
-          "BM_Write100RecordsDirectly");
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [](const RatioReporter& r) {
+        std::printf("\n== construction sites and the build list ==\n");
+        ratio(r, "frame with 20 labels, steady", "BM_FrameWith20Labels", "BM_BareFrame");
+        ratio(r, "frame with 20 labels, every one moving", "BM_FrameWith20LabelsMoving",
+              "BM_BareFrameMoving");
+        ratio(r, "Save_obj, 100 entries / direct records", "BM_SaveObj100",
+              "BM_Write100RecordsDirectly");
+    });
 }

@@ -2,31 +2,23 @@
 // work (the banner timer, the interstitial countdown, the rewarded-video
 // script, the daily bonus, the random gift and the postbox button), beside a
 // frame of the same scene with those scripts switched off, in one run.
-#include "app/CommandLine.h"
-#include "app/GameSession.h"
 #include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/component.h"
 #include "engine/scene/runtime.h"
-#include "engine/store/save_store.h"
-#include "ratio_reporter.h"
 #include "rewards/DailyLoginBonus.h"
 #include "rewards/PostboxController.h"
 #include "rewards/RandomGift.h"
 #include "services/MyAppStart.h"
 #include "services/ShowInterstitialScript.h"
 #include "services/ShowRewardedVideoScript.h"
+#include "shipped_game.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 template <class... T> std::vector<engine::Component*> scriptsOf(engine::Scene& scene) {
     std::vector<engine::Component*> found;
@@ -47,48 +39,23 @@ std::vector<engine::Component*> measuredScripts(engine::Scene& scene) {
 }
 constexpr std::size_t kMeasured = 6;
 
-struct Session {
-    fs::path dir;
-    std::unique_ptr<GameSession> game;
-
-    Session() {
-        dir = fs::temp_directory_path() /
-              ("formicary-bench-reward-" +
-               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir);
-        Options options;
-        options.headless = true;
-        options.saveDir = dir.string();
-        options.culture = "en-US";
-        std::ostringstream err;
-        int code = 0;
-        game = GameSession::open(options, err, code);
+// Past the tutorial: every script of the screens is awake. Two gifts taken,
+// so the five-minute wait runs and each frame reads and counts down its end
+// time, the dearest path of the daily bonus; a delivery waits, so the postbox
+// button shows.
+struct Session : ShippedGame {
+    Session() : ShippedGame({{"TutorialID", 16}}) {
         if (!game) {
-            std::fprintf(stderr, "%s", err.str().c_str());
             return;
         }
-        // Past the tutorial: every script of the screens is awake.
-        game->store().setInt("TutorialID", 16);
-        game->boot();
-        for (int i = 0; i < 3; ++i) {
-            game->frame(1.f / 60.f); // the boot scene loads scene 1; starts run
-        }
-        // Two gifts taken: the five-minute wait runs, so each frame reads and
-        // counts down its end time, the dearest path of the daily bonus.
         if (DailyLoginBonus* daily = DailyLoginBonus::instance.get()) {
             daily->button_getGift();
             daily->button_getGift();
         }
-        // A delivery waits, so the postbox button shows.
         if (SaveSystem* save = SaveSystem::instance.get()) {
             save->AddPostbox(0, 1);
         }
         game->frame(1.f / 60.f);
-    }
-    ~Session() {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 
@@ -162,25 +129,16 @@ BENCHMARK(BM_RewardScriptsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_SceneFrameWithoutThem)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_TheirStepsAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// With repetitions, the reporter keeps the median under the repeated name.
-std::string repeated(const char* name) {
-    return std::string(name) + "/repeats:3";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    registerComponentTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter r;
-    benchmark::RunSpecifiedBenchmarks(&r);
-    const std::string withName = repeated("BM_RewardScriptsFrame");
-    const std::string withoutName = repeated("BM_SceneFrameWithoutThem");
-    const std::string aloneName = repeated("BM_TheirStepsAlone");
-    if (r.has(withName) && r.has(withoutName) && r.has(aloneName)) {
+    return runBenchmarks(argc, argv, [](const RatioReporter& r) {
+        const std::string withName = repeated("BM_RewardScriptsFrame");
+        const std::string withoutName = repeated("BM_SceneFrameWithoutThem");
+        const std::string aloneName = repeated("BM_TheirStepsAlone");
+        if (!r.has(withName) || !r.has(withoutName) || !r.has(aloneName)) {
+            return;
+        }
         const double with = r.at(withName);
         const double without = r.at(withoutName);
         const double alone = r.at(aloneName);
@@ -191,7 +149,5 @@ int main(int argc, char** argv) {
                     (with - without) / 1e3);
         std::printf("their steps alone:   %8.3f us  = %.4fx the frame without them (%zu scripts)\n",
                     alone / 1e3, alone / without, kMeasured);
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }
