@@ -2,8 +2,6 @@
 // counting down, beside a frame of the same scene with the screen closed and
 // the crafting panel switched off, in one run; and the panel's own work
 // alone: its per-frame step, and filling the detail panel as a choice does.
-#include "app/CommandLine.h"
-#include "app/GameSession.h"
 #include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
@@ -13,49 +11,25 @@
 #include "inventory/CraftingSlot.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
-#include "ratio_reporter.h"
 #include "services/ShowInterstitialScript.h"
+#include "shipped_game.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Session {
-    fs::path dir;
-    std::unique_ptr<GameSession> game;
+struct Session : ShippedGame {
     CraftSystem* craft = nullptr;
     engine::GameObject* window = nullptr;
 
-    explicit Session(bool running) {
-        dir = fs::temp_directory_path() /
-              ("formicary-bench-craft-" +
-               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir);
-        Options options;
-        options.headless = true;
-        options.saveDir = dir.string();
-        options.culture = "en-US";
-        std::ostringstream err;
-        int code = 0;
-        game = GameSession::open(options, err, code);
+    explicit Session(bool running) : ShippedGame({{"TutorialID", 16}}) {
         if (!game) {
-            std::fprintf(stderr, "%s", err.str().c_str());
             return;
-        }
-        game->store().setInt("TutorialID", 16);
-        game->boot();
-        for (int i = 0; i < 3; ++i) {
-            game->frame(1.f / 60.f);
         }
         craft = CraftSystem::craftSystem.get();
         // Hidden until opened, so found through its canvas.
-        if (engine::GameObject* canvas = game->runtime().scene.find("CraftingCanvas")) {
+        if (engine::GameObject* canvas = scene().find("CraftingCanvas")) {
             window = canvas->findChild("CraftingWindow");
         }
         if (!craft || !window || !Inventory::instance || !SaveSystem::instance) {
@@ -71,7 +45,7 @@ struct Session {
         for (const RequiredItem& need : recipe->itemsNeeded) {
             const auto& prefab =
                 SaveSystem::instance->prefabItems[static_cast<std::size_t>(need.itemID)];
-            engine::GameObject* copy = game->runtime().scene.instantiate(*prefab);
+            engine::GameObject* copy = scene().instantiate(*prefab);
             copy->getComponent<Item>()->amountInStack = need.amountNeeded;
             Inventory::instance->AddItem(copy->getComponent<Item>(), nullptr);
         }
@@ -79,11 +53,6 @@ struct Session {
         craft->CraftPanelActivated(true);
         craft->Craft();
         game->frame(1.f / 60.f);
-    }
-    ~Session() {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // The run never ends and no interstitial stops the game's time.
     void keepGoing() {
@@ -154,25 +123,17 @@ BENCHMARK(BM_FrameWithoutCrafting)->Unit(benchmark::kMicrosecond)->Repetitions(3
 BENCHMARK(BM_RunStepAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_PanelFillAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-std::string repeated(const char* name) {
-    return std::string(name) + "/repeats:3";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    registerComponentTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter r;
-    benchmark::RunSpecifiedBenchmarks(&r);
-    const std::string with = repeated("BM_FrameCraftingOpenAndRunning");
-    const std::string without = repeated("BM_FrameWithoutCrafting");
-    const std::string step = repeated("BM_RunStepAlone");
-    const std::string fill = repeated("BM_PanelFillAlone");
-    if (r.has(with) && r.has(without) && r.has(step) && r.has(fill)) {
+    return runBenchmarks(argc, argv, [](const RatioReporter& r) {
+        const std::string with = repeated("BM_FrameCraftingOpenAndRunning");
+        const std::string without = repeated("BM_FrameWithoutCrafting");
+        const std::string step = repeated("BM_RunStepAlone");
+        const std::string fill = repeated("BM_PanelFillAlone");
+        if (!r.has(with) || !r.has(without) || !r.has(step) || !r.has(fill)) {
+            return;
+        }
         const double bare = r.at(without);
         std::printf("\n== crafting in a frame of scene 1 ==\n");
         std::printf("frame, crafting closed and off: %8.2f us\n", bare / 1e3);
@@ -182,7 +143,5 @@ int main(int argc, char** argv) {
                     r.at(step) / 1e3, r.at(step) / bare);
         std::printf("filling the panel alone:        %8.3f us  = %.4fx the bare frame\n",
                     r.at(fill) / 1e3, r.at(fill) / bare);
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }
