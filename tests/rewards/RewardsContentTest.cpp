@@ -172,21 +172,7 @@ TEST_F(RewardsContentTest, TheContentIsWhatTheScriptsExpect) {
         EXPECT_TRUE(t->getComponent<Item>()) << t->name() << " can be picked up";
     }
 
-    int bindings = 0;
-    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
-        if (const auto* b = o.getComponent<engine::Button>()) {
-            for (const engine::ActionBinding& a : b->onClick) {
-                ++bindings;
-                EXPECT_TRUE(a.target && engine::ActionRegistry::global().resolve(a.call, *a.target))
-                    << o.name() << " -> " << a.call;
-            }
-        }
-        for (int k = 0; k < o.childCount(); ++k) {
-            walk(*o.child(k));
-        }
-    };
-    walk(*find("RewardsCanvas"));
-    EXPECT_GE(bindings, 15);
+    EXPECT_GE(checkButtonBindings(*find("RewardsCanvas")), 15);
 }
 
 // Through the buttons: the HUD buttons wait for the tutorial, the first gift

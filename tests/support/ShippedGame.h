@@ -5,6 +5,7 @@
 #include "app/GameSession.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/actions.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/outline.h"
@@ -177,4 +178,24 @@ inline int checkLabelContrast(engine::GameObject& root, std::vector<std::string>
         };
     walk(root, std::move(behindRoot));
     return labels;
+}
+
+// Every button under a root is bound to actions that run on their targets;
+// returns how many bindings it checked.
+inline int checkButtonBindings(engine::GameObject& root) {
+    int bindings = 0;
+    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
+        if (const auto* b = o.getComponent<engine::Button>()) {
+            for (const engine::ActionBinding& a : b->onClick) {
+                ++bindings;
+                EXPECT_TRUE(a.target && engine::ActionRegistry::global().resolve(a.call, *a.target))
+                    << o.name() << " -> " << a.call;
+            }
+        }
+        for (int k = 0; k < o.childCount(); ++k) {
+            walk(*o.child(k));
+        }
+    };
+    walk(root);
+    return bindings;
 }
