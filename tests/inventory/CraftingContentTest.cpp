@@ -135,20 +135,7 @@ TEST_F(CraftingContentTest, TheRecipesAreAcceptedAndThePanelsHaveTheirLayout) {
     EXPECT_TRUE(build.icon && build.icon_count && build.name_item && build.disription &&
                 build.buttonCraft && build.craftPanel);
 
-    int bindings = 0;
-    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
-        if (const auto* b = o.getComponent<engine::Button>()) {
-            for (const engine::ActionBinding& a : b->onClick) {
-                ++bindings;
-                EXPECT_TRUE(a.target && engine::ActionRegistry::global().resolve(a.call, *a.target))
-                    << o.name() << " -> " << a.call;
-            }
-        }
-        for (int k = 0; k < o.childCount(); ++k) {
-            walk(*o.child(k));
-        }
-    };
-    walk(*find("CraftingCanvas"));
+    const int bindings = checkButtonBindings(*find("CraftingCanvas"));
     EXPECT_GE(bindings, static_cast<int>(crafting.size() + building.size()) + 7);
 }
 
