@@ -322,9 +322,9 @@ TEST_F(GameContentTest, UnlockingAHandSlotTakesItsLockAway) {
 TEST_F(GameContentTest, StepsNoScriptAdvancesHaveAButtonToTheNextStep) {
     const TutorialController& tutorial = *TutorialController::instance;
     ASSERT_GE(tutorial.tutorialSteps.size(), 17u);
-    // Advanced by the game's own scripts once they all exist: 0-2, 7, 8, 14
-    // now; crafting (5, 11, 12) and enemies (15) keep a button until then.
-    for (int step : {3, 4, 5, 6, 9, 10, 11, 12, 13, 15}) {
+    // Advanced by the game's own scripts once they all exist: 0-2, 5, 7, 8,
+    // 11, 12, 14 now; enemies (15) keep a button until then.
+    for (int step : {3, 4, 6, 9, 10, 13, 15}) {
         SCOPED_TRACE("step " + std::to_string(step));
         bool found = false;
         for (const auto& o : tutorial.tutorialSteps[static_cast<std::size_t>(step)].activeObj) {
@@ -339,6 +339,20 @@ TEST_F(GameContentTest, StepsNoScriptAdvancesHaveAButtonToTheNextStep) {
             });
         }
         EXPECT_TRUE(found);
+    }
+    // Crafting completes these; a Skip would let the player past without it.
+    for (int step : {5, 11, 12}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        for (const auto& o : tutorial.tutorialSteps[static_cast<std::size_t>(step)].activeObj) {
+            walk(o.get(), [&](engine::GameObject& g) {
+                if (const auto* b = g.getComponent<engine::Button>()) {
+                    for (const auto& binding : b->onClick) {
+                        EXPECT_NE(binding.call, "TutorialController.button_changeTutorial")
+                            << g.name();
+                    }
+                }
+            });
+        }
     }
 }
 
