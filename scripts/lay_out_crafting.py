@@ -13,20 +13,15 @@ committed. The pictures come from draw_item_icons.py."""
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ui_json import STRETCH, obj, rt  # noqa: E402
+from ui_json import C, IDLE, LIGHT, STRETCH, button, image, label, obj, rt, text, video_loading  # noqa: E402
 from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
 
-C = [0.5, 0.5]
 TOP = [0.5, 1]
 RIGHT_TOP = [1, 1]
 
 PANEL = (0.1, 0.08, 0.06, 1)
 CARD = (0.22, 0.17, 0.12, 1)
 CELL = (0.16, 0.12, 0.09, 1)
-BUTTON = (0.95, 0.75, 0.25, 1)
-IDLE = (0.62, 0.62, 0.62, 1)   # a control that does nothing
-INK = (0.1, 0.07, 0.03, 1)     # dark captions on light faces
-LIGHT = (1, 1, 1, 1)
 GOLD = (1, 0.85, 0.45, 1)
 HIGHLIGHT = (1, 0.82, 0.29, 1)
 
@@ -86,40 +81,6 @@ check(BUILDING)
 
 
 # ---------------------------------------------------------------- pieces
-def image(color=(1, 1, 1, 1), sprite='', raycast=True):
-    i = {'type': 'Image', 'color': list(color)}
-    if sprite:
-        i['sprite'] = sprite
-    if not raycast:
-        i['raycastTarget'] = False
-    return i
-
-
-def text(t, size=34, color=LIGHT, align=1):
-    return {'type': 'Text', 'text': t, 'fontSize': size, 'color': list(color), 'alignment': align}
-
-
-def label(name, t, pos, size, fs=34, anchor=C, color=LIGHT, align=1, active=True):
-    return obj(name, [rt(anchor, pos, size), text(t, fs, color, align)], active=active)
-
-
-def button(name, pos, size, target, call, caption=None, anchor=C, arg=None, sprite='', color=BUTTON,
-           extra=None, children=None, active=True, fs=32, ink=INK):
-    binding = {'target': target, 'call': call}
-    if arg is not None:
-        binding['arg'] = arg
-    comps = [rt(anchor, pos, size), image(color, sprite), {'type': 'Button', 'onClick': [binding]}]
-    comps += extra or []
-    kids = list(children or [])
-    if caption:
-        kids.insert(0, obj(name + 'Label', [STRETCH, text(caption, fs, ink)]))
-    return obj(name, comps, kids, active)
-
-
-def video_loading(name, fs=26):
-    # Shown by the button's VideoButton while no video is ready (a press then
-    # asks for nothing): a grey face over the caption that says why.
-    return obj(name, [STRETCH, image(IDLE, raycast=False), text('Video loading...', fs, INK)], active=False)
 
 
 MANAGER = 'CraftManagers'

@@ -11,19 +11,15 @@ draw_reward_sprites.py."""
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ui_json import OUTLINE, STRETCH, obj, rt  # noqa: E402
+from ui_json import C, INK, LIGHT, STRETCH, button, image, label, obj, rt, text, video_loading  # noqa: E402
 from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
 
-C = [0.5, 0.5]
 TOP = [0.5, 1]
 RIGHT_TOP = [1, 1]
 LEFT_TOP = [0, 1]
 
 PANEL = (0.1, 0.08, 0.06, 1)
 CARD = (0.22, 0.17, 0.12, 1)
-BUTTON = (0.95, 0.75, 0.25, 1)
-INK = (0.1, 0.07, 0.03, 1)      # dark captions on light faces
-LIGHT = (1, 1, 1, 1)
 GOLD = (1, 0.85, 0.45, 1)
 
 # The windows are modal layers: in front of the HUD (0), the inventory (10)
@@ -31,43 +27,6 @@ GOLD = (1, 0.85, 0.45, 1)
 # "Not enough coins" or "no free slot" shows over the window that caused it.
 LAYER_WINDOWS = 25
 BACKDROP = [0, 0, 0, 0.55]
-
-
-def image(color=(1, 1, 1, 1), sprite='', raycast=True):
-    i = {'type': 'Image', 'color': list(color)}
-    if sprite:
-        i['sprite'] = sprite
-    if not raycast:
-        i['raycastTarget'] = False
-    return i
-
-
-def text(t, size=34, color=LIGHT, align=1):
-    return {'type': 'Text', 'text': t, 'fontSize': size, 'color': list(color), 'alignment': align}
-
-
-def label(name, t, pos, size, fs=34, anchor=C, color=LIGHT, active=True):
-    return obj(name, [rt(anchor, pos, size), text(t, fs, color)], active=active)
-
-
-def button(name, pos, size, target, call, caption=None, anchor=C, arg=None, sprite='', color=BUTTON,
-           extra=None, children=None, active=True, fs=32):
-    binding = {'target': target, 'call': call}
-    if arg is not None:
-        binding['arg'] = arg
-    comps = [rt(anchor, pos, size), image(color, sprite), {'type': 'Button', 'onClick': [binding]}]
-    comps += extra or []
-    kids = list(children or [])
-    if caption:
-        kids.insert(0, obj(name + 'Label', [STRETCH, text(caption, fs, INK)]))
-    return obj(name, comps, kids, active)
-
-
-def video_loading(name, fs=26):
-    # Shown by the button's VideoButton while no video is ready (a press then
-    # asks for nothing): a grey face over the caption that says why.
-    return obj(name, [STRETCH, image((0.62, 0.62, 0.62, 1), raycast=False),
-                      text('Video loading...', fs, INK)], active=False)
 
 
 def coins_label(name):
