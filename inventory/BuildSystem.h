@@ -7,6 +7,7 @@
 #include "engine/scene/fields.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "inventory/RecipePanel.h"
 
 #include <string>
 #include <vector>
@@ -14,25 +15,12 @@
 class Inventory;
 class CraftingSlot;
 
-class BuildSystem : public engine::Script<BuildSystem> {
+class BuildSystem : public engine::Script<BuildSystem>, public RecipePanel {
 public:
-    // Scene values and state, in declaration order: those of the crafting
-    // panel, then the chosen building part's name.
-    engine::Ref<Inventory> inv;
+    // Scene values and state, in declaration order: those of RecipePanel
+    // (no timed run here: timer_sec and sec are not used, craftActive is only
+    // ever cleared), then the chosen building part's name.
     static engine::Ref<BuildSystem> buildSystem;
-    engine::Ref<engine::GameObject> selectItem;
-    engine::Ref<engine::GameObject> craftPanel;
-    engine::Ref<engine::Image> icon;
-    engine::Ref<engine::Text> icon_count;
-    std::vector<engine::Ref<engine::GameObject>> needSlots;
-    engine::Ref<engine::Text> name_item;
-    engine::Ref<engine::Text> disription;
-    engine::Ref<engine::Text> timer_sec; // not used: no timed run here
-    float sec = 0.f;                     // not used
-    engine::Ref<engine::GameObject> timer;
-    engine::Ref<engine::GameObject> buttonCraft;
-    std::vector<std::string> sprites_items;
-    bool craftActive = false; // only ever cleared
     std::string name_element; // the chosen entry's name; read by no script
 
     void afterAwake() override;

@@ -7,6 +7,7 @@
 #include "engine/scene/fields.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "inventory/RecipePanel.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 class Inventory;
 class CraftingSlot;
 
-class CraftSystem : public engine::Script<CraftSystem> {
+class CraftSystem : public engine::Script<CraftSystem>, public RecipePanel {
 public:
     static constexpr float kCraftSeconds = 120.f;
     static constexpr int kShownIngredients = 5;
@@ -23,22 +24,9 @@ public:
     static constexpr int kCellCountChild = 3;
     static inline const std::string kNoResources = "You don't have enough resources for crafting";
 
-    // Scene values and state, in declaration order.
-    engine::Ref<Inventory> inv;
+    // Scene values and state, in declaration order: those of RecipePanel,
+    // then the screen's tabs.
     static engine::Ref<CraftSystem> craftSystem;
-    engine::Ref<engine::GameObject> selectItem; // the chosen entry; the scene sets the first
-    engine::Ref<engine::GameObject> craftPanel;
-    engine::Ref<engine::Image> icon;
-    engine::Ref<engine::Text> icon_count;
-    std::vector<engine::Ref<engine::GameObject>> needSlots;
-    engine::Ref<engine::Text> name_item;
-    engine::Ref<engine::Text> disription;
-    engine::Ref<engine::Text> timer_sec;
-    float sec = 0.f; // seconds left in the run
-    engine::Ref<engine::GameObject> timer;
-    engine::Ref<engine::GameObject> buttonCraft;
-    std::vector<std::string> sprites_items; // item icons by itemID
-    bool craftActive = false;
     // The tabs of the crafting screen (crafting list, building list), one
     // shown at a time by ShowTab.
     std::vector<engine::Ref<engine::GameObject>> tabs;
