@@ -39,14 +39,6 @@ std::string slotKey(const char* prefix, std::size_t index) {
     return prefix + std::to_string(index);
 }
 
-const Item* templateItem(const std::vector<engine::Ref<engine::GameObject>>& catalogue, int id) {
-    if (id < 0 || static_cast<std::size_t>(id) >= catalogue.size()) {
-        return nullptr;
-    }
-    const engine::GameObject* prefab = catalogue[static_cast<std::size_t>(id)].get();
-    return prefab ? prefab->getComponent<Item>() : nullptr;
-}
-
 bool inBox(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
     return glm::all(glm::greaterThanEqual(p, lo)) && glm::all(glm::lessThanEqual(p, hi));
 }
@@ -340,6 +332,19 @@ std::vector<SaveSystem::CellList> SaveSystem::cellLists() {
             {Cells::Backpack, "backpackSlots_", &backpackSlots}};
 }
 
+const Item* SaveSystem::TemplateOf(int itemID) const {
+    if (itemID < 0 || static_cast<std::size_t>(itemID) >= prefabItems.size()) {
+        return nullptr;
+    }
+    const engine::GameObject* prefab = prefabItems[static_cast<std::size_t>(itemID)].get();
+    return prefab ? prefab->getComponent<Item>() : nullptr;
+}
+
+const Item* SaveSystem::CatalogueItem(int itemID) {
+    const SaveSystem* save = instance.get();
+    return save ? save->TemplateOf(itemID) : nullptr;
+}
+
 std::string SaveSystem::HandSlotKey(int index) {
     return slotKey("handSlots_", static_cast<std::size_t>(index));
 }
@@ -409,7 +414,7 @@ SaveSystem::readRecord(const std::string& key, std::size_t fields, std::vector<f
         }
         rest->push_back(*v);
     }
-    const Item* kind = templateItem(prefabItems, *id);
+    const Item* kind = TemplateOf(*id);
     if (!kind) {
         return skip("names an item outside the catalogue");
     }
@@ -506,7 +511,7 @@ void SaveSystem::LoadInventory() {
                 store.deleteKey(key); // damaged: it can never be restored
                 continue;
             }
-            const Item& prefab = *templateItem(prefabItems, record->itemID);
+            const Item& prefab = *TemplateOf(record->itemID);
             changed = changed || record->clamped;
             if (acceptsHere(list.kind, i, *cell, prefab)) {
                 putInCell(*cell, *record);
@@ -520,7 +525,7 @@ void SaveSystem::LoadInventory() {
     }
     for (const auto& [key, record] : homeless) {
         changed = true;
-        const Item& prefab = *templateItem(prefabItems, record.itemID);
+        const Item& prefab = *TemplateOf(record.itemID);
         if (engine::GameObject* cell = freeOpenCell(prefab)) {
             engine::logWarning(key + ": its cell cannot hold the item now; moved to " +
                                cell->name());

@@ -76,6 +76,10 @@ public:
     static std::string BuildObjectKey(int index);
 
     static std::string HandSlotKey(int index);
+    // The item template of a kind (prefabItems[itemID]), or null outside the
+    // catalogue; with no world save in the scene, null too.
+    const Item* TemplateOf(int itemID) const;
+    static const Item* CatalogueItem(int itemID);
     // The stack a cell holds: its fourth child's Item, unless that is going
     // away at the end of this frame.
     static Item* HeldItem(const engine::GameObject& cell);

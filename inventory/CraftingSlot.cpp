@@ -18,15 +18,10 @@
 
 namespace {
 
-// The catalogue's template of a kind, or null: the world save's item
-// templates, indexed by itemID.
+// The catalogue's template of a kind, or null; a template that names
+// another kind counts as none.
 const Item* catalogueKind(int id) {
-    const SaveSystem* save = SaveSystem::instance.get();
-    if (!save || id < 0 || static_cast<std::size_t>(id) >= save->prefabItems.size()) {
-        return nullptr;
-    }
-    const engine::GameObject* prefab = save->prefabItems[static_cast<std::size_t>(id)].get();
-    const Item* item = prefab ? prefab->getComponent<Item>() : nullptr;
+    const Item* item = SaveSystem::CatalogueItem(id);
     return item && item->itemID == id ? item : nullptr;
 }
 

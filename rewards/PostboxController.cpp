@@ -56,7 +56,7 @@ Record read(int p, PostboxController::Delivery& out) {
         // Without the catalogue nothing can be checked; kept for later.
         return Record::NoCatalogue;
     }
-    if (!PostboxController::CatalogueItem(*id)) {
+    if (!SaveSystem::CatalogueItem(*id)) {
         return drop("names no item of the catalogue");
     }
     if (*count < 1) {
@@ -95,15 +95,6 @@ void PostboxController::fields(engine::FieldVisitor& v) {
 
 std::string PostboxController::ElementKey(int p) {
     return std::string(kPrefix) + std::to_string(p);
-}
-
-const Item* PostboxController::CatalogueItem(int id_obj) {
-    SaveSystem* save = SaveSystem::instance.get();
-    if (!save || id_obj < 0 || static_cast<std::size_t>(id_obj) >= save->prefabItems.size()) {
-        return nullptr;
-    }
-    const auto& prefab = save->prefabItems[static_cast<std::size_t>(id_obj)];
-    return prefab ? prefab->getComponent<Item>() : nullptr;
 }
 
 std::optional<PostboxController::Delivery> PostboxController::ReadDelivery(int p) {

@@ -36,8 +36,6 @@ public:
     // overwritten with "null", uncounted and logged; nullopt then and for
     // "null" or a missing record.
     static std::optional<Delivery> ReadDelivery(int p);
-    // The catalogue item of a kind, or none.
-    static const Item* CatalogueItem(int id_obj);
     static std::string ElementKey(int p);
 
 private:

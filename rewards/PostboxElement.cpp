@@ -1,5 +1,6 @@
 #include "rewards/PostboxElement.h"
 
+#include "core/SaveSystem.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -22,7 +23,7 @@ void PostboxElement::fields(engine::FieldVisitor& v) {
 }
 
 void PostboxElement::Show() {
-    const Item* kind = PostboxController::CatalogueItem(id_obj);
+    const Item* kind = SaveSystem::CatalogueItem(id_obj);
     if (count_text) {
         count_text->text = engine::text::formatInt(count);
     }
@@ -51,7 +52,7 @@ void PostboxElement::Claim() {
         }
         return;
     }
-    const Item* kind = PostboxController::CatalogueItem(id_obj);
+    const Item* kind = SaveSystem::CatalogueItem(id_obj);
     if (!kind) {
         return; // ReadDelivery has checked the kind
     }

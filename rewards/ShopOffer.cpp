@@ -22,7 +22,7 @@ bool ShopOffer::Valid() const {
         return false;
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (counts[i] < 1 || !PostboxController::CatalogueItem(items[i])) {
+        if (counts[i] < 1 || !SaveSystem::CatalogueItem(items[i])) {
             return false;
         }
     }
