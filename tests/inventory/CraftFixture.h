@@ -9,6 +9,7 @@
 #include "inventory/CraftSystem.h"
 #include "inventory/CraftingSlot.h"
 #include "services/ShowRewardedVideoScript.h"
+#include "support/FakeVideos.h"
 
 #include <algorithm>
 
@@ -116,16 +117,9 @@ protected:
 
     // A rewarded video shown now and watched to its end.
     void watchRequested() {
-        step();
-        ads.finishVideo();
-        ads.close();
-        step();
+        watchShownVideo(ads, [this] { step(); });
     }
-    int videosShown() const {
-        return static_cast<int>(
-            std::count_if(ads.calls.begin(), ads.calls.end(),
-                          [](const auto& c) { return c.rfind("showRewardedVideo", 0) == 0; }));
-    }
+    int videosShown() const { return ::videosShown(ads); }
 
     // The axe's ingredients in the list, leaving the hand slots free.
     void holdAxeIngredients(int wood = 5, int stone = 2) {

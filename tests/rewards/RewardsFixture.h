@@ -20,6 +20,7 @@
 #include "rewards/ShopOffer.h"
 #include "rewards/TimerSystem.h"
 #include "services/ShowRewardedVideoScript.h"
+#include "support/FakeVideos.h"
 #include "support/ScopedCulture.h"
 
 #include <string>
@@ -139,12 +140,7 @@ protected:
 
     // A rewarded video for the tag, shown and watched to its end.
     void watch(const std::string& tag) {
-        ads.setRewardedAvailable(true);
-        video->ShowRewardedVideoButtonClicked(tag);
-        step();
-        ads.finishVideo();
-        ads.close();
-        step();
+        watchVideo(ads, *video, tag, [this] { step(); });
     }
 
     // Hand cell `cell`'s stack as "itemID/amount", or "" when empty.

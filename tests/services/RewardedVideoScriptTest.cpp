@@ -5,6 +5,7 @@
 #include "engine/services/advertising.h"
 #include "inventory/Inventory.h"
 #include "services/ShowRewardedVideoScript.h"
+#include "support/FakeVideos.h"
 #include "support/GameFixture.h"
 
 #include <algorithm>
@@ -31,21 +32,12 @@ protected:
         return static_cast<int>(
             std::count(ads.calls.begin(), ads.calls.end(), "loadRewardedVideo"));
     }
-    int shows() const {
-        return static_cast<int>(
-            std::count_if(ads.calls.begin(), ads.calls.end(),
-                          [](const auto& c) { return c.rfind("showRewardedVideo", 0) == 0; }));
-    }
+    int shows() const { return videosShown(ads); }
     int syringes() const { return store.getInt("syringe", 0); }
 
     // A video for the tag, shown and watched to its end, rewards delivered.
     void watch(const std::string& tag) {
-        ads.setRewardedAvailable(true);
-        video->ShowRewardedVideoButtonClicked(tag);
-        step();
-        ads.finishVideo();
-        ads.close();
-        step();
+        watchVideo(ads, *video, tag, [this] { step(); });
     }
 
     engine::FakeAdvertising ads;
