@@ -17,10 +17,6 @@ void BuildSystem::fields(engine::FieldVisitor& v) {
     v.field("name_element", name_element);
 }
 
-CraftingSlot* BuildSystem::Chosen() const {
-    return RecipeOf(selectItem.get());
-}
-
 void BuildSystem::CraftPanelActivated(bool active) {
     FillRecipePanel(*this, active);
 }
@@ -37,24 +33,11 @@ void BuildSystem::SelectBuildingPart(const std::string& /*buildingName*/) {
 }
 
 void BuildSystem::CraftCompleate() {
-    CraftingSlot* recipe = Chosen();
-    if (!recipe || !recipe->checkNeedResources()) {
-        ShowCraftError(CraftSystem::kNoResources);
-        return;
+    if (ChosenWithResources()) {
+        RequestFastCraft(FastCraftPanel::Building);
     }
-    RequestFastCraft(FastCraftPanel::Building);
 }
 
 void BuildSystem::RewardCompleate() {
-    CraftingSlot* recipe = Chosen();
-    if (!recipe || !recipe->checkNeedResources()) {
-        ShowCraftError(CraftSystem::kNoResources);
-        return;
-    }
-    craftActive = false;
-    recipe->CraftItem();
-    CraftPanelActivated(true);
-    engine::setShown(timer, false);
-    engine::setShown(buttonCraft, true);
-    Inventory::SaveInventory();
+    CompleteChosen();
 }

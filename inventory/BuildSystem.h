@@ -31,6 +31,4 @@ public:
     void SelectBuildingPart(const std::string& buildingName);
     void CraftCompleate();
     void RewardCompleate();
-
-    CraftingSlot* Chosen() const;
 };

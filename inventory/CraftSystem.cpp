@@ -61,7 +61,7 @@ void ShowCraftError(const std::string& text) {
     }
 }
 
-template <class Panel> void FillRecipePanel(Panel& panel, bool active) {
+void FillRecipePanel(RecipePanel& panel, bool active) {
     if (!active) {
         engine::setShown(panel.craftPanel, false);
         return;
@@ -98,9 +98,6 @@ template <class Panel> void FillRecipePanel(Panel& panel, bool active) {
                            stock ? stock->GetItemAmount(need.itemID) : 0, need.amountNeeded);
     }
 }
-
-template void FillRecipePanel<CraftSystem>(CraftSystem&, bool);
-template void FillRecipePanel<BuildSystem>(BuildSystem&, bool);
 
 void RequestFastCraft(FastCraftPanel panel) {
     g_pendingFastCraft = panel;
@@ -141,10 +138,6 @@ void CraftSystem::fields(engine::FieldVisitor& v) {
     v.field("tabs", tabs);
 }
 
-CraftingSlot* CraftSystem::Chosen() const {
-    return RecipeOf(selectItem.get());
-}
-
 void CraftSystem::start() {
     CraftPanelActivated(true);
 }
@@ -175,9 +168,7 @@ void CraftSystem::CraftPanelActivated(bool active) {
 }
 
 void CraftSystem::Craft() {
-    CraftingSlot* recipe = Chosen();
-    if (!recipe || !recipe->checkNeedResources()) {
-        ShowCraftError(kNoResources);
+    if (!ChosenWithResources()) {
         return;
     }
     craftActive = true;
@@ -185,26 +176,13 @@ void CraftSystem::Craft() {
 }
 
 void CraftSystem::CraftCompleate() {
-    CraftingSlot* recipe = Chosen();
-    if (!recipe || !recipe->checkNeedResources()) {
-        ShowCraftError(kNoResources);
-        return;
+    if (ChosenWithResources()) {
+        RequestFastCraft(FastCraftPanel::Crafting);
     }
-    RequestFastCraft(FastCraftPanel::Crafting);
 }
 
 void CraftSystem::RewardCompleate() {
-    CraftingSlot* recipe = Chosen();
-    if (!recipe || !recipe->checkNeedResources()) {
-        ShowCraftError(kNoResources);
-        return; // a run still going keeps going
-    }
-    craftActive = false;
-    recipe->CraftItem();
-    CraftPanelActivated(true);
-    engine::setShown(timer, false);
-    engine::setShown(buttonCraft, true);
-    Inventory::SaveInventory();
+    CompleteChosen();
 }
 
 void CraftSystem::ShowTab(int index) {

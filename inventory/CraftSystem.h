@@ -41,8 +41,6 @@ public:
     void CraftCompleate();
     void RewardCompleate();
     void ShowTab(int index);
-
-    CraftingSlot* Chosen() const;
 };
 
 // Which panel asked for the last "fastCraft" video: the reward completes that
@@ -56,7 +54,7 @@ FastCraftPanel PendingFastCraft();
 
 // Fills a recipe panel (the crafting or the building one, which share their
 // fields) from its chosen entry, or hides it.
-template <class Panel> void FillRecipePanel(Panel& panel, bool active);
+void FillRecipePanel(RecipePanel& panel, bool active);
 // The recipe entry on an object, or null.
 CraftingSlot* RecipeOf(const engine::GameObject* entry);
 // "3/5": held of needed.

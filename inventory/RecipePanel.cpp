@@ -1,5 +1,8 @@
 #include "inventory/RecipePanel.h"
 
+#include "engine/scene/game_object.h"
+#include "inventory/CraftSystem.h"
+#include "inventory/CraftingSlot.h"
 #include "inventory/Inventory.h"
 
 void RecipePanel::recipePanelFields(engine::FieldVisitor& v) {
@@ -17,4 +20,30 @@ void RecipePanel::recipePanelFields(engine::FieldVisitor& v) {
     v.field("buttonCraft", buttonCraft);
     v.field("sprites_items", sprites_items);
     v.field("craftActive", craftActive);
+}
+
+CraftingSlot* RecipePanel::Chosen() const {
+    return RecipeOf(selectItem.get());
+}
+
+CraftingSlot* RecipePanel::ChosenWithResources() const {
+    CraftingSlot* recipe = Chosen();
+    if (!recipe || !recipe->checkNeedResources()) {
+        ShowCraftError(CraftSystem::kNoResources);
+        return nullptr;
+    }
+    return recipe;
+}
+
+void RecipePanel::CompleteChosen() {
+    CraftingSlot* recipe = ChosenWithResources();
+    if (!recipe) {
+        return; // a run still going keeps going
+    }
+    craftActive = false;
+    recipe->CraftItem();
+    FillRecipePanel(*this, true);
+    engine::setShown(timer, false);
+    engine::setShown(buttonCraft, true);
+    Inventory::SaveInventory();
 }

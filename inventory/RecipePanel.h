@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CraftingSlot;
 class Inventory;
 
 struct RecipePanel {
@@ -30,4 +31,13 @@ struct RecipePanel {
     bool craftActive = false;
 
     void recipePanelFields(engine::FieldVisitor& v);
+
+    // The chosen recipe entry, or null.
+    CraftingSlot* Chosen() const;
+    // The chosen recipe when the inventory holds all it takes; otherwise
+    // null, and the player is told so.
+    CraftingSlot* ChosenWithResources() const;
+    // The chosen recipe made now, if its ingredients are held: spent, the
+    // product placed, the panel idle and refilled, the inventory saved.
+    void CompleteChosen();
 };
