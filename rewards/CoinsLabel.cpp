@@ -13,5 +13,9 @@ void CoinsLabel::update() {
     }
     const PlayerInformation* player = PlayerInformation::instance.get();
     const int coins = player ? static_cast<int>(player->coins) : engine::store().getInt("coins", 0);
-    label->text = prefix + engine::text::formatInt(coins);
+    // The text is made only when the count changes: formatting is the dear part.
+    if (coins != m_shown || label->text.empty()) {
+        label->text = prefix + engine::text::formatInt(coins);
+        m_shown = coins;
+    }
 }

@@ -13,4 +13,7 @@ public:
 
     void fields(engine::FieldVisitor& v) override { v.field("prefix", prefix); }
     void update() override; // on the label's own Text
+
+private:
+    int m_shown = 0; // the count the text shows
 };
