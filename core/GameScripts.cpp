@@ -47,9 +47,11 @@
 #include "services/ShowInterstitialScript.h"
 #include "services/ShowRewardedVideoScript.h"
 #include "services/VideoButton.h"
+#include "world/EnemyScripts.h"
 #include "world/GrassPoint.h"
 #include "world/LootController.h"
 #include "world/LootPoint.h"
+#include "world/LootScripts.h"
 #include "world/ResourcesController.h"
 #include "world/ResourcesItem.h"
 
@@ -88,6 +90,8 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registerRewardScripts(registry);
     registerCraftScripts(registry);
     registerBuildScripts(registry);
+    registerEnemyScripts(registry);
+    registerLootScripts(registry);
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");
@@ -140,4 +144,6 @@ void registerGameActions(engine::ActionRegistry& actions) {
     registerRewardActions(actions);
     registerCraftActions(actions);
     registerBuildActions(actions);
+    registerEnemyActions(actions);
+    registerLootActions(actions);
 }

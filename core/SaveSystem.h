@@ -44,6 +44,11 @@ public:
     // A stored count above it is read as it: a damaged count must not stall
     // the start on millions of missing records.
     static constexpr int kMaxBuildObjects = 1000;
+    // The loot boxes lying in the world, in save order; enemies that drop a
+    // box append it. Stored as "map0_loot_objects" and "map0_loots_<i>".
+    std::vector<engine::Ref<engine::GameObject>> lootElements;
+    // Loot-box templates by their BoxWithLoot's type_box.
+    std::vector<engine::Ref<engine::GameObject>> lootsPrefabs;
 
     void afterAwake() override;
     void start() override;
@@ -74,6 +79,10 @@ public:
     // changes and at pause and quit, so the list restored is the last one.
     static void ClearBuildPull();
     static std::string BuildObjectKey(int index);
+    // "map0_loot_objects" = entries, "map0_loots_<i>" = type|position|
+    // rotation|scale|OpenTime|id_box, or "null" for an entry that is none.
+    void Save_LootBox();
+    void Load_Loot();
 
     static std::string HandSlotKey(int index);
     // The item template of a kind (prefabItems[itemID]), or null outside the

@@ -84,6 +84,9 @@ void Runtime::frame(float dt) {
         s->pointerEvents(*this);
     }
     scene.runUpdate();
+    for (FrameSystem* s : m_systems) {
+        s->afterUpdate(*this, time.deltaTime);
+    }
     scene.runLateUpdate();
     for (FrameSystem* s : m_systems) {
         s->draw(*this);

@@ -30,6 +30,9 @@ public:
     virtual void physicsStep(Runtime&, float /*dt*/) {} // after the scripts' physics steps
     virtual void physicsReports(Runtime&) {}            // trigger, contact, controller-hit reports
     virtual void pointerEvents(Runtime&) {}
+    // After every script's update, before the late steps: what scripts asked
+    // for this frame (destinations, stops) takes effect in the same frame.
+    virtual void afterUpdate(Runtime&, float /*dt*/) {}
     virtual void draw(Runtime&) {}
 };
 
