@@ -39,6 +39,8 @@ public:
     static void SpawnLootToBox(int n, const std::vector<engine::Ref<Item>>& items);
     static void DeleteLootInBox(int n);
     static void DestroyLootBox(int n);
+    // Whether storage n holds at least one slot record (loot-box mode).
+    static bool HoldsItems(int n);
     static std::string SlotKey(bool lootBox, int n, int k);
 
     // The panel.
