@@ -47,8 +47,11 @@ struct Pose {
     glm::vec3 euler{0.f};
 };
 
-Pose mix(const Pose& a, const Pose& b, float w) {
-    return {glm::mix(a.position, b.position, w), glm::mix(a.euler, b.euler, w)};
+// Offsets are mixed linearly, so a blend or a fade is a weighted sum of the
+// motions' poses: each adds its share into one buffer.
+void addScaled(Pose& into, const Pose& p, float w) {
+    into.position += p.position * w;
+    into.euler += p.euler * w;
 }
 
 glm::vec3 sample(const std::vector<AnimationKey>& keys, float t) {
@@ -71,7 +74,7 @@ glm::vec3 sample(const std::vector<AnimationKey>& keys, float t) {
 
 // t: time within the pass (keys); unwrapped: time since entering (the bob,
 // so that it runs on smoothly across loops).
-Pose motionPose(const AnimationMotion& m, float t, double unwrapped) {
+Pose curvesPose(const AnimationCurves& m, float t, double unwrapped) {
     Pose p{sample(m.positionKeys, t), sample(m.rotationKeys, t)};
     if (m.bobFrequency != 0.f) {
         const double phase = 2.0 * glm::pi<double>() * m.bobFrequency * unwrapped;
@@ -82,17 +85,30 @@ Pose motionPose(const AnimationMotion& m, float t, double unwrapped) {
     return p;
 }
 
-bool movesPosition(const AnimationMotion& m) {
+bool movesPosition(const AnimationCurves& m) {
     return !m.positionKeys.empty() || (m.bobFrequency != 0.f && m.bobAmplitude != glm::vec3(0.f));
 }
-bool movesRotation(const AnimationMotion& m) {
+bool movesRotation(const AnimationCurves& m) {
     return !m.rotationKeys.empty() || (m.bobFrequency != 0.f && m.bobRotation != glm::vec3(0.f));
 }
 
-void sortKeys(AnimationMotion& m) {
+void sortKeys(AnimationCurves& m) {
     auto byTime = [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; };
     std::stable_sort(m.positionKeys.begin(), m.positionKeys.end(), byTime);
     std::stable_sort(m.rotationKeys.begin(), m.rotationKeys.end(), byTime);
+}
+
+// The first descendant of that name, depth first.
+GameObject* findDescendant(const GameObject& root, std::string_view name) {
+    for (GameObject* c : root.children()) {
+        if (c->name() == name) {
+            return c;
+        }
+        if (GameObject* d = findDescendant(*c, name)) {
+            return d;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -104,12 +120,22 @@ void AnimationKey::fields(FieldVisitor& v) {
     v.field("value", value);
 }
 
-void AnimationMotion::trackFields(FieldVisitor& v) {
+void AnimationCurves::curveFields(FieldVisitor& v) {
     v.field("positionKeys", positionKeys);
     v.field("rotationKeys", rotationKeys);
     v.field("bobAmplitude", bobAmplitude);
     v.field("bobRotation", bobRotation);
     v.field("bobFrequency", bobFrequency);
+}
+
+void AnimationTrack::fields(FieldVisitor& v) {
+    v.field("target", target);
+    curveFields(v);
+}
+
+void AnimationMotion::trackFields(FieldVisitor& v) {
+    curveFields(v);
+    v.field("tracks", tracks);
 }
 
 void BlendMotion::fields(FieldVisitor& v) {
@@ -183,6 +209,15 @@ struct Animator::Machine {
         float exitTime = 1.f;
         float duration = 0.f;
     };
+    // A descendant that tracks move.
+    struct Part {
+        std::string target;
+        Ref<GameObject> object; // none until found at start
+        glm::vec3 restPosition{0.f};
+        glm::quat restRotation{1.f, 0.f, 0.f, 0.f};
+        bool animatesPosition = false;
+        bool animatesRotation = false;
+    };
     struct Handler {
         int id = 0;
         std::string name;
@@ -200,6 +235,12 @@ struct Animator::Machine {
     std::vector<std::vector<Transition>> stateTransitions; // per source state
     bool animatesPosition = false;
     bool animatesRotation = false;
+    std::vector<Part> parts;
+    std::map<std::string, int, std::less<>> partIndex;
+    // Motion slots: each state's motion, then its blend motions in order;
+    // per slot, the part each track moves (-1: none).
+    std::vector<int> stateSlot;
+    std::vector<std::vector<int>> slotParts;
 
     int current = -1;
     double time = 0.0; // seconds since entering, unwrapped
@@ -210,12 +251,14 @@ struct Animator::Machine {
     float fadeElapsed = 0.f;
     float fadeDuration = 0.f;
     bool sourceFrozen = false;
-    Pose sourceSnapshot;
+    std::vector<Pose> sourceSnapshot;
     int sourceState = -1;
     double sourceTime = 0.0;
 
     glm::vec3 restPosition{0.f};
     glm::quat restRotation{1.f, 0.f, 0.f, 0.f};
+    // [0]: the Animator's object; [1 + i]: part i.
+    std::vector<Pose> poseBuffer;
 
     std::vector<Handler> handlers;
     int nextHandlerId = 1;
@@ -326,6 +369,11 @@ struct Animator::Machine {
                              [](const BlendMotion& a, const BlendMotion& b) {
                                  return a.threshold < b.threshold;
                              });
+            stateSlot.push_back(static_cast<int>(slotParts.size()));
+            addSlot(s.motion, s.name);
+            for (BlendMotion& m : s.motions) {
+                addSlot(m.motion, s.name);
+            }
             std::stable_sort(
                 s.events.begin(), s.events.end(),
                 [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
@@ -355,6 +403,44 @@ struct Animator::Machine {
             }
         }
         stateTransitions.resize(desc.states.size());
+    }
+
+    void addSlot(AnimationMotion& m, const std::string& stateName) {
+        std::vector<int> trackParts;
+        for (AnimationTrack& t : m.tracks) {
+            sortKeys(t);
+            if (t.target.empty()) {
+                warn("a track of state '" + stateName + "' names no part; it is skipped");
+                trackParts.push_back(-1);
+                continue;
+            }
+            auto [it, added] = partIndex.emplace(t.target, static_cast<int>(parts.size()));
+            if (added) {
+                parts.push_back({});
+                parts.back().target = t.target;
+            }
+            Part& p = parts[static_cast<std::size_t>(it->second)];
+            p.animatesPosition = p.animatesPosition || movesPosition(t);
+            p.animatesRotation = p.animatesRotation || movesRotation(t);
+            trackParts.push_back(it->second);
+        }
+        slotParts.push_back(std::move(trackParts));
+    }
+
+    void findParts(const GameObject& root) {
+        for (Part& p : parts) {
+            GameObject* o = p.target.find('/') != std::string::npos
+                                ? root.findChild(p.target)
+                                : findDescendant(root, p.target);
+            p.object = o;
+            if (!o) {
+                warnOnce("part:" + p.target,
+                         "no part '" + p.target + "' below it; its tracks are skipped");
+                continue;
+            }
+            p.restPosition = o->transform().localPosition;
+            p.restRotation = o->transform().localRotation;
+        }
     }
 
     Condition compile(const AnimationCondition& c, const std::string& where) {
@@ -508,7 +594,7 @@ struct Animator::Machine {
         if (fade > 0.f && current >= 0) {
             if (fading) {
                 // Interrupted mid-fade: fade out of what is shown now.
-                sourceSnapshot = pose();
+                pose(sourceSnapshot);
                 sourceFrozen = true;
             } else {
                 sourceState = current;
@@ -534,24 +620,44 @@ struct Animator::Machine {
         return s.loop ? t : std::min(t, static_cast<double>(s.length));
     }
 
-    Pose statePose(int si, double t) const {
+    // Adds w times the motion in slot to out.
+    void addMotion(std::vector<Pose>& out, const AnimationMotion& m, int slot, float inPass,
+                   double unwrapped, float w) const {
+        if (w == 0.f) {
+            return;
+        }
+        addScaled(out[0], curvesPose(m, inPass, unwrapped), w);
+        const std::vector<int>& trackParts = slotParts[static_cast<std::size_t>(slot)];
+        for (std::size_t k = 0; k < m.tracks.size(); ++k) {
+            if (const int part = trackParts[k]; part >= 0) {
+                addScaled(out[static_cast<std::size_t>(part) + 1],
+                          curvesPose(m.tracks[k], inPass, unwrapped), w);
+            }
+        }
+    }
+
+    void addStatePose(std::vector<Pose>& out, int si, double t, float w) const {
         const AnimationState& s = state(si);
         float inPass = static_cast<float>(t);
         if (s.loop) {
             inPass = static_cast<float>(std::fmod(t, static_cast<double>(s.length)));
         }
+        const int slot = stateSlot[static_cast<std::size_t>(si)];
         if (s.motions.empty()) {
-            return motionPose(s.motion, inPass, t);
+            addMotion(out, s.motion, slot, inPass, t, w);
+            return;
         }
         const int bp = blendParam[static_cast<std::size_t>(si)];
         const float x =
             bp >= 0 ? params[static_cast<std::size_t>(bp)].f : s.motions.front().threshold;
         const auto& ms = s.motions;
         if (x <= ms.front().threshold) {
-            return motionPose(ms.front().motion, inPass, t);
+            addMotion(out, ms.front().motion, slot + 1, inPass, t, w);
+            return;
         }
         if (x >= ms.back().threshold) {
-            return motionPose(ms.back().motion, inPass, t);
+            addMotion(out, ms.back().motion, slot + static_cast<int>(ms.size()), inPass, t, w);
+            return;
         }
         std::size_t hi = 1;
         while (ms[hi].threshold < x) {
@@ -560,18 +666,27 @@ struct Animator::Machine {
         const BlendMotion& a = ms[hi - 1];
         const BlendMotion& b = ms[hi];
         const float span = b.threshold - a.threshold;
-        const float w = span > 0.f ? (x - a.threshold) / span : 1.f;
-        return mix(motionPose(a.motion, inPass, t), motionPose(b.motion, inPass, t), w);
+        const float wb = span > 0.f ? (x - a.threshold) / span : 1.f;
+        addMotion(out, a.motion, slot + static_cast<int>(hi), inPass, t, w * (1.f - wb));
+        addMotion(out, b.motion, slot + static_cast<int>(hi) + 1, inPass, t, w * wb);
     }
 
-    Pose pose() const {
-        Pose now = statePose(current, time);
+    // The pose shown now, into out ([0] the object, [1 + i] part i).
+    void pose(std::vector<Pose>& out) const {
+        out.assign(parts.size() + 1, Pose{});
         if (!fading) {
-            return now;
+            addStatePose(out, current, time, 1.f);
+            return;
         }
-        const Pose from = sourceFrozen ? sourceSnapshot : statePose(sourceState, sourceTime);
         const float w = fadeDuration > 0.f ? std::min(1.f, fadeElapsed / fadeDuration) : 1.f;
-        return mix(from, now, w);
+        if (sourceFrozen) {
+            for (std::size_t i = 0; i < out.size() && i < sourceSnapshot.size(); ++i) {
+                addScaled(out[i], sourceSnapshot[i], 1.f - w);
+            }
+        } else {
+            addStatePose(out, sourceState, sourceTime, 1.f - w);
+        }
+        addStatePose(out, current, time, w);
     }
 };
 
@@ -681,6 +796,7 @@ void Animator::captureRestPose() {
     Machine& m = machine();
     m.restPosition = transform().localPosition;
     m.restRotation = transform().localRotation;
+    m.findParts(gameObject());
 }
 
 void Animator::start() {
@@ -822,15 +938,30 @@ bool Animator::running() const {
 
 void Animator::applyPose() {
     Machine& m = machine();
-    if (!m.animatesPosition && !m.animatesRotation) {
+    if (!m.animatesPosition && !m.animatesRotation && m.parts.empty()) {
         return;
     }
-    const Pose p = m.pose();
+    m.pose(m.poseBuffer);
+    const Pose& p = m.poseBuffer[0];
     if (m.animatesPosition) {
         transform().localPosition = m.restPosition + p.position;
     }
     if (m.animatesRotation) {
         transform().localRotation = m.restRotation * glm::quat(glm::radians(p.euler));
+    }
+    for (std::size_t i = 0; i < m.parts.size(); ++i) {
+        const Machine::Part& part = m.parts[i];
+        GameObject* o = part.object.get();
+        if (!o) {
+            continue;
+        }
+        const Pose& q = m.poseBuffer[i + 1];
+        if (part.animatesPosition) {
+            o->transform().localPosition = part.restPosition + q.position;
+        }
+        if (part.animatesRotation) {
+            o->transform().localRotation = part.restRotation * glm::quat(glm::radians(q.euler));
+        }
     }
 }
 

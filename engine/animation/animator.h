@@ -23,9 +23,19 @@
 // state's time passes it, also when one frame jumps over it, and again on
 // every loop. Events at time 0 fire on the first advance after entering.
 //
+// Parts: a motion may also carry tracks for descendants of the Animator's
+// object, so one Animator moves a whole model (legs, head, body) from the
+// same parameters. A track names its part by a descendant's name (the first
+// one found, depth first) or by a path of child names ("Body/Head"); parts
+// are looked up and their rest poses taken at start, and a name that finds
+// nothing is warned about once and skipped. A part's offsets mix, fade and
+// blend with the state's like the object's own.
+//
 // Pose ownership: the Animator writes its object's local position only if
 // some state animates position, and its local rotation only if some state
-// animates rotation; an object with no tracks at all is never moved.
+// animates rotation; an object with no tracks at all is never moved. The same
+// holds for each part, and a state without a track for a part holds that
+// part at its rest pose.
 //
 // Scene data (fields of the "Animator" component):
 //   { "type": "Animator",
@@ -40,6 +50,8 @@
 //                   "rotationKeys": [ { "time": 0.25, "value": [-60, 0, 0] } ],
 //                   "bobAmplitude": [0, 0.05, 0], "bobRotation": [0, 0, 0],
 //                   "bobFrequency": 2,
+//                   "tracks": [ { "target": "LegL1" | "Body/Head",
+//                                 <the key and bob fields above> } ],
 //                   "blendParameter": "Move",   with "motions", a blend state:
 //                   "motions": [ { "threshold": 0, <the track fields above> } ],
 //                   "events": [ { "name": "UseTools", "time": 0.25 } ] } ],
@@ -78,14 +90,26 @@ struct AnimationKey {
     void fields(FieldVisitor& v);
 };
 
-// Offsets from the rest pose over a state's time.
-struct AnimationMotion {
+// Offsets of one object from its rest pose over a state's time.
+struct AnimationCurves {
     std::vector<AnimationKey> positionKeys; // local position offset
     std::vector<AnimationKey> rotationKeys; // local Euler offset, degrees
     glm::vec3 bobAmplitude{0.f};            // position
     glm::vec3 bobRotation{0.f};             // Euler degrees
     float bobFrequency = 0.f;               // cycles per second
-    void trackFields(FieldVisitor& v);      // listed inline in the owner's record
+    void curveFields(FieldVisitor& v);      // listed inline in the owner's record
+};
+
+// The curves of a descendant of the Animator's object.
+struct AnimationTrack : AnimationCurves {
+    std::string target; // a descendant's name, or a path of child names
+    void fields(FieldVisitor& v);
+};
+
+// The Animator's own object's curves and those of its parts.
+struct AnimationMotion : AnimationCurves {
+    std::vector<AnimationTrack> tracks;
+    void trackFields(FieldVisitor& v); // listed inline in the owner's record
 };
 
 struct BlendMotion {

@@ -544,6 +544,82 @@ TEST_F(AnimatorTest, ObjectWithoutTracksIsNeverMoved) {
     EXPECT_FLOAT_EQ(obj->transform().localPosition.x, rest.x + 5.f);
 }
 
+// --- parts ----------------------------------------------------------------
+
+engine::AnimationTrack track(std::string target) {
+    engine::AnimationTrack t;
+    t.target = std::move(target);
+    return t;
+}
+
+TEST_F(AnimatorTest, TracksMoveNamedDescendantsFromTheirRestPoses) {
+    AnimatorController c;
+    c.boolParameters = {{"walk", true}};
+    c.states = {makeState("Walk", 1.f, true), makeState("Stay", 1.f, true)};
+    engine::AnimationTrack leg = track("LegL1"); // found below Legs
+    leg.rotationKeys = {{0.f, {0.f, 0.f, 0.f}}, {0.5f, {0.f, 40.f, 0.f}}, {1.f, {0.f, 0.f, 0.f}}};
+    engine::AnimationTrack head = track("Body/Head");
+    head.positionKeys = {{0.f, {0.f, 0.f, 0.f}}, {1.f, {0.f, 0.f, 0.4f}}};
+    c.states[0].motion.tracks = {leg, head, track("Nowhere")};
+    c.transitions = {go("Walk", "Stay", {when("walk", "false")})};
+    Animator* a = make(std::move(c));
+    GameObject* body = scene.createObject("Body", obj);
+    GameObject* headObj = scene.createObject("Head", body);
+    headObj->transform().localPosition = {0.f, 0.5f, 0.8f};
+    GameObject* legs = scene.createObject("Legs", obj);
+    GameObject* legObj = scene.createObject("LegL1", legs);
+    legObj->transform().localRotation = engine::angleAxis(-10.f, {0.f, 1.f, 0.f});
+    GameObject* tail = scene.createObject("Head", obj); // a later namesake, not on the path
+    tail->transform().localPosition = {0.f, 0.f, -1.f};
+    auto* d = obj->addComponent<Driver>();
+    d->onUpdate = [this] { obj->transform().localPosition.x += 1.f; };
+
+    step(5, 0.05f); // 0.25 s
+    EXPECT_NEAR(engine::yawDegrees(legObj->transform().localRotation), -10.f + 20.f, 1e-3f);
+    EXPECT_NEAR(headObj->transform().localPosition.z, 0.8f + 0.1f, 1e-5f);
+    EXPECT_NEAR(headObj->transform().localPosition.y, 0.5f, 1e-6f);
+    EXPECT_EQ(tail->transform().localPosition, glm::vec3(0.f, 0.f, -1.f));
+    EXPECT_FLOAT_EQ(obj->transform().localPosition.x, rest.x + 5.f)
+        << "the object itself has no tracks and is never written";
+    EXPECT_EQ(log.count("'Nowhere'"), 1);
+
+    a->setBool("walk", false);
+    step(1, 0.05f);
+    EXPECT_EQ(a->currentStateName(), "Stay");
+    EXPECT_NEAR(engine::yawDegrees(legObj->transform().localRotation), -10.f, 1e-3f)
+        << "a state without the part's track holds it at rest";
+    EXPECT_EQ(headObj->transform().localPosition, glm::vec3(0.f, 0.5f, 0.8f));
+    step(3, 0.05f);
+    EXPECT_EQ(log.count("'Nowhere'"), 1) << "warned once";
+}
+
+TEST_F(AnimatorTest, PartsBlendAndCrossFadeLikeTheObject) {
+    AnimatorController c;
+    c.floatParameters = {{"Move", 0.5f}};
+    c.boolParameters = {{"down", false}};
+    AnimationState loco = makeState("Locomotion", 1.f, true);
+    loco.blendParameter = "Move";
+    loco.motions.resize(2);
+    loco.motions[1].threshold = 1.f;
+    engine::AnimationTrack arm = track("Arm");
+    arm.positionKeys = {{0.f, {0.f, 2.f, 0.f}}};
+    loco.motions[1].motion.tracks = {arm};
+    c.states = {loco, makeState("Rest", 1.f, true)};
+    c.transitions = {go("Locomotion", "Rest", {when("down", "true")})};
+    c.transitions[0].duration = 0.5f;
+    Animator* a = make(std::move(c));
+    GameObject* armObj = scene.createObject("Arm", obj);
+
+    step(1, 0.125f);
+    EXPECT_NEAR(armObj->transform().localPosition.y, 1.f, 1e-5f) << "half way between motions";
+    a->setBool("down", true);
+    step(2, 0.125f); // half way through the fade
+    EXPECT_NEAR(armObj->transform().localPosition.y, 0.5f, 1e-5f);
+    step(2, 0.125f);
+    EXPECT_FALSE(a->inTransition());
+    EXPECT_EQ(armObj->transform().localPosition, glm::vec3(0.f));
+}
+
 // --- time -----------------------------------------------------------------
 
 TEST_F(AnimatorTest, TimeScaleZeroFreezesTimeEventsTransitionsAndPose) {
@@ -635,6 +711,43 @@ TEST_F(AnimatorTest, SceneDataDescribesTheWholeController) {
     step(4, 0.25f);
     EXPECT_EQ(a->currentStateName(), "Idle");
     EXPECT_EQ(axe->getComponent<ToolAction>()->hits, 1);
+    for (const auto& line : log.lines) {
+        EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+    }
+}
+
+TEST_F(AnimatorTest, SceneTracksMoveEachCopysOwnParts) {
+    engine::registerAnimationComponents(engine::ComponentRegistry::global());
+    const char* json = R"({ "templates": [ { "name": "Ant", "components": [
+      { "type": "Animator", "triggers": [ "attack" ],
+        "states": [
+          { "name": "Stay", "length": 1, "loop": true },
+          { "name": "Attack", "length": 1,
+            "tracks": [ { "target": "Head", "rotationKeys": [ { "time": 0, "value": [0, 0, 0] },
+                                                              { "time": 1, "value": [40, 0, 0] } ] },
+                        { "target": "Leg", "bobAmplitude": [0, 0.5, 0], "bobFrequency": 1 } ] } ],
+        "transitions": [ { "from": "Stay", "to": "Attack",
+                           "conditions": [ { "parameter": "attack", "mode": "trigger" } ] } ] } ],
+      "children": [ { "name": "Head", "position": [0, 0, 1] }, { "name": "Leg" } ] } ],
+      "objects": [ { "copyOf": "Ant", "name": "First" }, { "copyOf": "Ant", "name": "Second" } ] })";
+    std::string error;
+    auto doc = engine::SceneDocument::parse(json, error);
+    ASSERT_TRUE(doc) << error;
+    scene.registerScene(8, engine::sceneBuilder(doc));
+    scene.loadNow(8);
+    GameObject* first = scene.find("First");
+    GameObject* second = scene.find("Second");
+    ASSERT_TRUE(first && second);
+    first->getComponent<Animator>()->setTrigger("attack");
+    step(1, 0.25f);
+    auto pitch = [](GameObject* o) {
+        return glm::degrees(glm::eulerAngles(o->findChild("Head")->transform().localRotation).x);
+    };
+    EXPECT_NEAR(pitch(first), 10.f, 1e-3f);
+    EXPECT_NEAR(first->findChild("Leg")->transform().localPosition.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(first->findChild("Head")->transform().localPosition.z, 1.f, 1e-6f);
+    EXPECT_NEAR(pitch(second), 0.f, 1e-4f);
+    EXPECT_EQ(second->findChild("Leg")->transform().localPosition, glm::vec3(0.f));
     for (const auto& line : log.lines) {
         EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
     }
