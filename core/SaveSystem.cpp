@@ -11,6 +11,7 @@
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
+#include "world/BoxWithLoot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,8 @@ constexpr const char* kPositionKey = "PlayerPosition";
 constexpr const char* kLooseCountKey = "map0_loose_objects";
 constexpr const char* kBuildCountKey = "map0_build_objects";
 constexpr std::size_t kBuildFields = 13;
+constexpr const char* kLootCountKey = "map0_loot_objects";
+constexpr std::size_t kLootFields = 13; // the last, id_box, may be missing
 
 bool live(const engine::Ref<engine::GameObject>& ref) {
     const engine::GameObject* o = ref.get();
@@ -60,13 +63,14 @@ void SaveSystem::fields(engine::FieldVisitor& v) {
     v.field("worldMin", worldMin);
     v.field("worldMax", worldMax);
     v.field("buildPrefabs", buildPrefabs);
+    v.field("lootsPrefabs", lootsPrefabs);
 }
 
 void SaveSystem::start() {
-    // The loot list joins this order after the build list when it exists.
     LoadPlayerPosition();
     LoadInventory();
     Load_obj();
+    Load_Loot();
     LoadLoose();
 }
 
@@ -92,6 +96,10 @@ void SaveSystem::lateUpdate() {
     }
     if (buildListChanged()) {
         ClearBuildPull();
+    }
+    // A box dropped or gone without its own save is still written this frame.
+    if (lootListChanged()) {
+        Save_LootBox();
     }
 }
 
@@ -234,6 +242,149 @@ void SaveSystem::Load_obj() {
     if (renumbered) {
         // The store holds the list as it now stands, without gaps.
         ClearBuildPull();
+    }
+}
+
+std::string SaveSystem::LootObjectKey(int index) {
+    return "map0_loots_" + std::to_string(index);
+}
+
+bool SaveSystem::lootListChanged() const {
+    if (lootElements.size() != m_lootStored.size()) {
+        return true;
+    }
+    for (std::size_t i = 0; i < lootElements.size(); ++i) {
+        if (live(lootElements[i]) != m_lootStored[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SaveSystem::Save_LootBox() {
+    engine::SaveStore& store = engine::store();
+    const int n = static_cast<int>(lootElements.size());
+    if (store.hasKey(kLootCountKey) ? store.getInt(kLootCountKey, -1) != n : n != 0) {
+        store.setInt(kLootCountKey, n);
+    }
+    auto put = [&store](const std::string& key, const std::string& record) {
+        if (!store.hasKey(key) || store.getText(key) != record) {
+            store.setText(key, record);
+        }
+    };
+    m_lootStored.assign(lootElements.size(), false);
+    for (std::size_t i = 0; i < lootElements.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const engine::GameObject* o = lootElements[i].get();
+        const BoxWithLoot* box = live(lootElements[i]) ? o->getComponent<BoxWithLoot>() : nullptr;
+        if (!box) {
+            put(LootObjectKey(index), "null");
+            engine::log("SAVE LOOT");
+            continue;
+        }
+        m_lootStored[i] = true;
+        const glm::vec3 p = o->transform().position();
+        const glm::quat r = o->transform().rotation();
+        const glm::vec3 sc = o->transform().localScale;
+        put(LootObjectKey(index),
+            engine::text::formatInt(box->type_box) + "|" +
+                records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z}, '|') +
+                "|" + box->OpenTime + "|" + engine::text::formatInt(box->id_box));
+        engine::log("SAVE LOOT");
+    }
+}
+
+void SaveSystem::Load_Loot() {
+    engine::SaveStore& store = engine::store();
+    const int stored = store.getInt(kLootCountKey, 0);
+    const int count = std::min(stored, kMaxBuildObjects);
+    if (count != stored) {
+        engine::logWarning(std::string(kLootCountKey) + " " + std::to_string(stored) +
+                           " is above " + std::to_string(kMaxBuildObjects) + "; read " +
+                           std::to_string(count));
+    }
+    if (count < 1) {
+        return;
+    }
+    bool renumbered = false;
+    std::vector<int> storages; // one box per storage, or its items would show twice
+    engine::Scene& scene = engine::scene();
+    for (int i = 0; i < count; ++i) {
+        const std::string key = LootObjectKey(i);
+        if (!store.hasKey(key)) {
+            engine::logWarning(key + " is missing; skipped");
+            renumbered = true;
+            continue;
+        }
+        const std::string text = store.getText(key);
+        engine::log(text);
+        if (text == "null") {
+            renumbered = true;
+            continue;
+        }
+        auto skip = [&](const std::string& why) {
+            engine::logWarning(key + " record '" + text + "' " + why + "; skipped");
+            renumbered = true;
+        };
+        const std::vector<std::string_view> f = records::split(text, '|');
+        if (f.size() != kLootFields && f.size() != kLootFields - 1) {
+            skip(f.size() < kLootFields - 1 ? "is short" : "has extra fields");
+            continue;
+        }
+        const std::optional<int> type = engine::text::parseInt(f[0]);
+        std::vector<float> v;
+        for (std::size_t k = 1; k <= 10; ++k) {
+            const std::optional<float> x = engine::text::parseFloat(f[k]);
+            if (!x || !std::isfinite(*x)) {
+                break;
+            }
+            v.push_back(*x);
+        }
+        std::optional<int> id;
+        if (f.size() == kLootFields) {
+            id = engine::text::parseInt(f[12]);
+        }
+        if (!type || v.size() != 10 || (f.size() == kLootFields && (!id || *id < 0))) {
+            skip("does not parse");
+            continue;
+        }
+        const engine::GameObject* prefab =
+            *type >= 0 && static_cast<std::size_t>(*type) < lootsPrefabs.size()
+                ? lootsPrefabs[static_cast<std::size_t>(*type)].get()
+                : nullptr;
+        if (!prefab || !prefab->getComponent<BoxWithLoot>()) {
+            skip("names a template outside the loot-box templates");
+            continue;
+        }
+        const int storage = id ? *id : prefab->getComponent<BoxWithLoot>()->id_box;
+        if (std::find(storages.begin(), storages.end(), storage) != storages.end()) {
+            skip("shares its storage with an earlier box");
+            continue;
+        }
+        glm::quat rotation(v[6], v[3], v[4], v[5]); // stored x/y/z/w
+        const float length = glm::length(rotation);
+        if (length < 1e-4f) {
+            skip("holds no rotation");
+            continue;
+        }
+        rotation /= length;
+        const std::string openTime(f[11]);
+        if (!openTime.empty() && !engine::text::parseDateTime(openTime)) {
+            engine::logWarning(key + " OpenTime '" + openTime +
+                               "' does not read as a date; the wait counts as over");
+        }
+        storages.push_back(storage);
+        engine::GameObject* copy = scene.instantiate(*prefab, {v[0], v[1], v[2]}, rotation);
+        copy->transform().localScale = {v[7], v[8], v[9]};
+        BoxWithLoot* box = copy->getComponent<BoxWithLoot>();
+        box->OpenTime = openTime;
+        box->id_box = storage;
+        lootElements.emplace_back(copy);
+    }
+    m_lootStored.assign(lootElements.size(), true);
+    engine::log("LOAD Loot");
+    if (renumbered) {
+        Save_LootBox(); // the list as it now stands, without gaps
     }
 }
 

@@ -83,6 +83,7 @@ public:
     // rotation|scale|OpenTime|id_box, or "null" for an entry that is none.
     void Save_LootBox();
     void Load_Loot();
+    static std::string LootObjectKey(int index);
 
     static std::string HandSlotKey(int index);
     // The item template of a kind (prefabItems[itemID]), or null outside the
@@ -128,5 +129,8 @@ private:
     // Which build entries were live at the last store of the list.
     std::vector<bool> m_buildStored;
     bool buildListChanged() const;
+    // Which loot entries were live at the last store of the list.
+    std::vector<bool> m_lootStored;
+    bool lootListChanged() const;
     bool clearedForReload(bool flag) const;
 };

@@ -33,6 +33,10 @@ public:
     engine::Ref<SaveSystem> saveSystem;
     static engine::Ref<BoxController> instance;
 
+    void afterAwake() override;
+    void start() override;
+    void fields(engine::FieldVisitor& v) override;
+
     // Loot storage.
     static int GetIDLootBox();
     static bool haveSpawn(int n);
@@ -54,4 +58,17 @@ public:
     void CheckClearedBox();
     void ButRewardVideoSlot();
     void RewardVideoSlot();
+
+    // Whether the panel is shown for the box opened last (idBox, lootBox).
+    bool PanelShown() const;
+    // Whether no panel slot holds an item.
+    bool PanelEmpty() const;
+
+private:
+    void showPanel(bool shown);
+    std::vector<Slot*> freeInventorySlots() const;
+    // The emptied storage goes, and with it the loot box that held it.
+    void destroyStorage();
+
+    bool m_open = false; // OpenBox ran and neither ClearBoxPanel nor the emptying since
 };

@@ -21,7 +21,10 @@ public:
     int id_box = 0;                       // loot-storage number
     std::vector<engine::Ref<Item>> items; // the picks, once made
 
+    void start() override;
     void fields(engine::FieldVisitor& v) override;
 
     void OpenBox();
+    // The most picks a box may hold: the storage's slots and the panel's.
+    static int LootLimit();
 };

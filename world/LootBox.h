@@ -1,6 +1,7 @@
 #pragma once
 // The popup over the loot box the player aims at: start the wait, shorten it
 // by a video or with coins, or take the reward once it is over.
+#include "engine/input/key.h"
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
 #include "engine/ui/text.h"
@@ -33,4 +34,18 @@ public:
     void rewardTime();
     void rewardTimeBox();
     void fastOpen();
+
+    enum class State { Closed, Waiting, Ready };
+    State StateOf(const BoxWithLoot& b);
+    // 20 coins per whole hour left, and 20 more.
+    int PriceFor(const BoxWithLoot& b);
+
+    // Keyboard players: open or take the reward, watch the video, pay coins.
+    static constexpr engine::Key kOpenKey = engine::Key::O;
+    static constexpr engine::Key kVideoKey = engine::Key::V;
+    static constexpr engine::Key kPayKey = engine::Key::P;
+
+private:
+    TimerSystem* timers();
+    engine::Ref<BoxWithLoot> m_videoBox; // the box a requested video is for
 };
