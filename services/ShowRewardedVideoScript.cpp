@@ -10,6 +10,8 @@
 #include "rewards/DailyLoginBonus.h"
 #include "rewards/RandomGift.h"
 #include "services/MyAppStart.h"
+#include "world/BoxController.h"
+#include "world/LootBox.h"
 
 #include <string_view>
 
@@ -23,10 +25,6 @@ void grantThrough(PlayerInformation* pi, void (PlayerInformation::*grant)(), std
     } else {
         engine::logWarning("reward \"" + std::string(tag) + "\": no PlayerInformation to grant it");
     }
-}
-
-void notBuiltYet(std::string_view tag) {
-    engine::logWarning("reward \"" + std::string(tag) + "\": nothing grants it yet");
 }
 
 struct RewardGrant {
@@ -68,8 +66,23 @@ constexpr RewardGrant kGrants[] = {
                                 "\": no DailyLoginBonus to grant it");
          }
      }},
-    {"boxRewardTime", notBuiltYet},
-    {"RewardVideoSlotBox", notBuiltYet},
+    {"boxRewardTime",
+     [](std::string_view tag) {
+         if (LootBox* popup = LootBox::instance.get()) {
+             popup->rewardTimeBox();
+         } else {
+             engine::logWarning("reward \"" + std::string(tag) + "\": no LootBox to grant it");
+         }
+     }},
+    {"RewardVideoSlotBox",
+     [](std::string_view tag) {
+         if (BoxController* panel = BoxController::instance.get()) {
+             panel->RewardVideoSlot();
+         } else {
+             engine::logWarning("reward \"" + std::string(tag) +
+                                "\": no BoxController to grant it");
+         }
+     }},
     {"CureReward",
      [](std::string_view tag) {
          grantThrough(PlayerInformation::instance.get(), &PlayerInformation::RewardCure, tag);

@@ -121,7 +121,7 @@ TEST_F(RewardedVideoScriptTest, EachRewardedNotificationGrantsTheLastShownTagOnc
 }
 
 TEST_F(RewardedVideoScriptTest, TheTagAloneChoosesTheGrantAndOnlyExactTagsGrant) {
-    enum Grant { Slot, X2, Cure, NotBuilt, NoManager, Nothing };
+    enum Grant { Slot, X2, Cure, NoManager, Nothing };
     const struct {
         const char* tag;
         Grant grant;
@@ -131,8 +131,8 @@ TEST_F(RewardedVideoScriptTest, TheTagAloneChoosesTheGrantAndOnlyExactTagsGrant)
         {"rewardX2", X2},
         {"rewardGift", NoManager}, // granted by scripts this scene lacks
         {"dailyReward", NoManager},
-        {"boxRewardTime", NotBuilt},
-        {"RewardVideoSlotBox", NotBuilt},
+        {"boxRewardTime", NoManager}, // no loot box popup here
+        {"RewardVideoSlotBox", NoManager},
         {"CureReward", Cure},
         {"NO", Nothing},
         {"rewardx2", Nothing},
@@ -154,8 +154,6 @@ TEST_F(RewardedVideoScriptTest, TheTagAloneChoosesTheGrantAndOnlyExactTagsGrant)
         EXPECT_EQ(inventory->open_slots - slotsBefore, c.grant == Slot ? 1 : 0);
         EXPECT_EQ(pi->timer_x2 > 0.f, c.grant == X2);
         EXPECT_EQ(syringesBefore - syringes(), c.grant == Cure ? 1 : 0);
-        EXPECT_EQ(log.contains(std::string("\"") + c.tag + "\": nothing grants it yet"),
-                  c.grant == NotBuilt);
         EXPECT_EQ(log.contains(std::string("\"") + c.tag + "\": no ") &&
                       log.contains("to grant it"),
                   c.grant == NoManager);

@@ -89,8 +89,8 @@ protected:
         popup->but_fastOpen = part("FastOpen");
         popup->reward = part("Video");
         popup->timerGo = part("Countdown");
-        popup->timer = s.createObject("CountdownText", popup->timerGo.get())
-                           ->addComponent<engine::Text>();
+        popup->timer =
+            s.createObject("CountdownText", popup->timerGo.get())->addComponent<engine::Text>();
         popup->text_coins = part("Price")->addComponent<engine::Text>();
 
         save->lootsPrefabs.clear();
@@ -116,9 +116,8 @@ protected:
     // A box of the kind dropped in the world (as a dying box ant drops it),
     // with its own storage, joined to the world save's list.
     BoxWithLoot* drop(int type, glm::vec3 at = {4.f, 0.f, 10.f}) {
-        engine::GameObject* o =
-            scene.instantiate(*save->lootsPrefabs[static_cast<std::size_t>(type)], at,
-                              glm::quat(1.f, 0.f, 0.f, 0.f));
+        engine::GameObject* o = scene.instantiate(
+            *save->lootsPrefabs[static_cast<std::size_t>(type)], at, glm::quat(1.f, 0.f, 0.f, 0.f));
         BoxWithLoot* b = o->getComponent<BoxWithLoot>();
         b->id_box = BoxController::GetIDLootBox();
         save->lootElements.emplace_back(o);
