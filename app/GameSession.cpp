@@ -7,6 +7,8 @@
 #include "engine/input/input_system.h"
 #include "engine/input/replay.h"
 #include "engine/log.h"
+#include "engine/navigation/navigation_components.h"
+#include "engine/navigation/navigation_world.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
@@ -83,6 +85,7 @@ void registerComponentTypes() {
         engine::registerRenderComponents(engine::ComponentRegistry::global());
         engine::registerAnimationComponents(engine::ComponentRegistry::global());
         engine::registerPhysicsComponents(engine::ComponentRegistry::global());
+        engine::registerNavigationComponents(engine::ComponentRegistry::global());
         registerGameScripts(engine::ComponentRegistry::global());
         registerGameActions(engine::ActionRegistry::global());
         done = true;
@@ -237,6 +240,9 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     }
     session->addSystem(std::move(input));
     session->addSystem(std::make_unique<engine::PhysicsWorld>());
+    // After physics: the mesh is built from the colliders, and agents move
+    // after the scripts' updates.
+    session->addSystem(std::make_unique<engine::NavigationWorld>());
     session->addSystem(std::make_unique<engine::PointerSystem>());
     exitCode = 0;
     return session;

@@ -66,6 +66,8 @@ private:
     bool m_stopped = false;
     bool m_hasDestination = false;
     glm::vec3 m_destination{0.f};
+    bool m_arrived = false;        // within stoppingDistance; braked there
+    glm::vec3 m_lastPosition{0.f}; // where the world last put the object
 };
 
 } // namespace engine

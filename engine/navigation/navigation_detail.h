@@ -1,0 +1,56 @@
+#pragma once
+// What the navigation world keeps, with the Detour types it is made of. Only
+// engine/navigation sources (and the benchmarks that measure the crowd
+// against Detour itself) include this header.
+#include "engine/navigation/navigation_world.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <glm/glm.hpp>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Polygon flag of walkable ground reached from the main area.
+constexpr unsigned short kWalkFlag = 1;
+
+struct NavigationWorld::Impl {
+    ~Impl() { release(); }
+    void release();
+
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    dtQueryFilter filter;
+
+    std::vector<NavMeshAgent*> agents;       // enabled, in the crowd or waiting for it
+    std::vector<NavMeshObstacle*> obstacles; // the same
+    int builtLoad = -1;                      // the scene load the mesh belongs to
+    int startedLoad = -1;                    // the latest load whose starts have run
+    bool built = false;                      // build() ran for builtLoad
+    double buildMs = 0.0;
+    std::size_t polygons = 0;
+
+    struct Edge {
+        glm::vec3 from;
+        glm::vec3 to;
+        bool border;
+    };
+    std::vector<Edge> edges; // for the developer's lines
+};
+
+// For the benchmarks: the mesh and crowd behind a world.
+struct NavigationAccess {
+    static dtNavMesh* mesh(NavigationWorld& w) { return w.m_impl->mesh; }
+    static dtCrowd* crowd(NavigationWorld& w) { return w.m_impl->crowd; }
+    static const dtQueryFilter& filter(NavigationWorld& w) { return w.m_impl->filter; }
+};
+
+inline glm::vec3 toGlm(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+
+} // namespace engine
