@@ -12,6 +12,7 @@
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
+#include "world/BoxController.h"
 
 #include <algorithm>
 
@@ -28,6 +29,19 @@ void setFrameShown(engine::GameObject* slot, bool shown) {
 void refresh(engine::GameObject* slotObject) {
     if (Slot* s = slotObject ? slotObject->getComponent<Slot>() : nullptr) {
         s->CheckForItem();
+    }
+}
+
+// The open box's storage follows every move out of or into its panel, and a
+// panel emptied by hand closes the box as Take all does.
+void saveBox() {
+    BoxController* box = BoxController::instance.get();
+    if (!box) {
+        return;
+    }
+    box->SaveBoxLoot();
+    if (box->PanelShown() && box->PanelEmpty()) {
+        box->CheckClearedBox();
     }
 }
 
@@ -78,6 +92,7 @@ void DragInventory::update() {
                 applyEquipment();
                 // Thrown away is gone from the slots after a restart too.
                 Inventory::SaveInventory();
+                saveBox();
             }
         }
     }
@@ -94,6 +109,7 @@ void DragInventory::update() {
         followPointer(in.mousePosition());
     } else if (in.mouseReleased(engine::MouseButton::Left)) {
         const bool dropped = Drop();
+        saveBox();
         // Also when the pressed stack went away during the drag.
         if (scroll) {
             scroll->setEnabled(true);
@@ -192,7 +208,6 @@ bool DragInventory::Drop() {
         selectItem = selectSlot ? Slot::ItemIn(*selectSlot) : nullptr;
     }
     Inventory::SaveInventory();
-    // The box panel's contents are saved here once loot boxes exist.
     return true;
 }
 

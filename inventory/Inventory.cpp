@@ -10,6 +10,7 @@
 #include "inventory/Item.h"
 #include "inventory/TutorialSteps.h"
 #include "services/VideoButton.h"
+#include "world/BoxController.h"
 
 #include <algorithm>
 
@@ -113,6 +114,13 @@ void Inventory::update() {
         if (s) {
             s->CheckForItem();
         }
+    }
+    // However the screen was closed (Tab, its close control, the bag
+    // button), an open box goes back to its storage and the equipment
+    // panel comes back.
+    BoxController* box = BoxController::instance.get();
+    if (box && box->IsOpen() && inventoryObject && !inventoryObject->activeSelf()) {
+        box->ClearBoxPanel();
     }
 }
 

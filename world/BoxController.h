@@ -61,6 +61,8 @@ public:
 
     // Whether the panel is shown for the box opened last (idBox, lootBox).
     bool PanelShown() const;
+    // Whether a box is open in the panel (opened, not yet cleared or emptied).
+    bool IsOpen() const { return m_open; }
     // Whether no panel slot holds an item.
     bool PanelEmpty() const;
 

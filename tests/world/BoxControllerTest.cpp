@@ -143,6 +143,48 @@ TEST_F(BoxControllerTest, ASaveNeverErasesContentsThePanelDoesNotShow) {
     EXPECT_EQ(text(BoxController::SlotKey(true, a->id_box, 0)), "1/1/0");
 }
 
+TEST_F(BoxControllerTest, EveryReleaseSavesThePanelAndTheLastItemOutClosesTheBox) {
+    load();
+    BoxWithLoot* b = stocked({"1/1/0", "2/1/0"});
+    const int id = b->id_box;
+    b->OpenBox();
+    // A press, what a drag out of the panel leaves behind, the release.
+    auto drag = [this](int k, engine::GameObject* to) {
+        scripted.next(engine::InputEvent::mouseDown(engine::MouseButton::Left));
+        step();
+        Slot::ItemIn(*panelSlots[static_cast<std::size_t>(k)])->gameObject().setParent(to);
+        scripted.next(engine::InputEvent::mouseUp(engine::MouseButton::Left));
+        step();
+    };
+    drag(0, bags[0]);
+    EXPECT_FALSE(text(BoxController::SlotKey(true, id, 0)).has_value());
+    EXPECT_FALSE(b->gameObject().destroyPending());
+
+    drag(1, bags[1]);
+    EXPECT_FALSE(store.hasKey("lootbox_id_" + std::to_string(id) + "_have"));
+    EXPECT_TRUE(b->gameObject().destroyPending() || boxes().empty());
+    EXPECT_FALSE(boxPanel->activeSelf());
+    EXPECT_TRUE(equipPanel->activeSelf());
+    EXPECT_TRUE(screen->activeSelf()) << "the inventory stays open";
+}
+
+TEST_F(BoxControllerTest, ClosingTheInventoryPutsTheBoxBackInItsStorage) {
+    load();
+    BoxWithLoot* b = stocked({"1/1/0", "2/1/0", "3/1/0"});
+    b->OpenBox();
+    Slot::ItemIn(*panelSlots[1])->gameObject().setParent(bags[0]); // not yet released
+    scripted.next(engine::InputEvent::keyDown(engine::Key::Tab));
+    step();
+    EXPECT_FALSE(screen->activeSelf());
+    EXPECT_EQ(panelItems(), 0) << "the panel is emptied";
+    EXPECT_FALSE(boxPanel->activeSelf());
+    EXPECT_TRUE(equipPanel->activeSelf());
+    EXPECT_EQ(text(BoxController::SlotKey(true, b->id_box, 0)), "1/1/0");
+    EXPECT_FALSE(text(BoxController::SlotKey(true, b->id_box, 1)).has_value());
+    EXPECT_EQ(text(BoxController::SlotKey(true, b->id_box, 2)), "3/1/0");
+    EXPECT_FALSE(b->gameObject().destroyPending());
+}
+
 TEST_F(BoxControllerTest, BadSlotRecordsAreSkippedWithALogLine) {
     load();
     BoxWithLoot* b = stocked(

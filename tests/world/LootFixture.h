@@ -7,6 +7,7 @@
 // of kinds 1 to 3) and "Box1" (more picks than the panel holds). Scene 1 is
 // rebuilt from the store alone by restart().
 #include "../rewards/RewardsFixture.h"
+#include "inventory/DragInventory.h"
 #include "world/BoxController.h"
 #include "world/BoxWithLoot.h"
 #include "world/LootBox.h"
@@ -80,6 +81,10 @@ protected:
         }
         panel->CloseSlots.push_back(panelSlots.back());
         panel->backgroundCloseSlots.push_back(lockCover);
+
+        drag = managers->addComponent<DragInventory>();
+        drag->inventory = screen;
+        drag->inv = inventory;
 
         popup = managers->addComponent<LootBox>();
         popup->poput = hidden(s, "LootPopup", nullptr);
@@ -178,5 +183,6 @@ protected:
     engine::GameObject* boxPanel = nullptr;
     BoxController* panel = nullptr;
     std::vector<engine::GameObject*> panelSlots;
+    DragInventory* drag = nullptr;
     LootBox* popup = nullptr;
 };
