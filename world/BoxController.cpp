@@ -48,6 +48,29 @@ void BoxController::start() {
     if (!saveSystem) {
         saveSystem = SaveSystem::instance;
     }
+    for (auto& s : Slots) {
+        if (s) {
+            s->CustomStart();
+        }
+    }
+}
+
+void BoxController::update() {
+    // Icons and counts follow what drags and takes left in the panel.
+    if (!m_open) {
+        return;
+    }
+    for (auto& s : Slots) {
+        if (s) {
+            s->CheckForItem();
+        }
+    }
+}
+
+int BoxController::LootSlots() const {
+    // The locked row stays shut in loot-box mode: what lay there would not show.
+    const int open = static_cast<int>(Slots.size()) - static_cast<int>(CloseSlots.size());
+    return std::clamp(open, 0, kStorageSlots);
 }
 
 void BoxController::fields(engine::FieldVisitor& v) {

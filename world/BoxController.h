@@ -35,6 +35,7 @@ public:
 
     void afterAwake() override;
     void start() override;
+    void update() override;
     void fields(engine::FieldVisitor& v) override;
 
     // Loot storage.
@@ -63,6 +64,8 @@ public:
     bool PanelShown() const;
     // Whether a box is open in the panel (opened, not yet cleared or emptied).
     bool IsOpen() const { return m_open; }
+    // The slots a loot box may fill: all but the locked row, at most 20.
+    int LootSlots() const;
     // Whether no panel slot holds an item.
     bool PanelEmpty() const;
 

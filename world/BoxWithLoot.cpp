@@ -21,7 +21,7 @@ void BoxWithLoot::fields(engine::FieldVisitor& v) {
 int BoxWithLoot::LootLimit() {
     int limit = BoxController::kStorageSlots;
     if (const BoxController* panel = BoxController::instance.get()) {
-        limit = std::min(limit, static_cast<int>(panel->Slots.size()));
+        limit = std::min(limit, panel->LootSlots());
     }
     return limit;
 }

@@ -25,6 +25,7 @@ public:
     void fields(engine::FieldVisitor& v) override;
 
     void OpenBox();
-    // The most picks a box may hold: the storage's slots and the panel's.
+    // The most picks a box may hold: the storage's slots and the panel's
+    // open ones.
     static int LootLimit();
 };

@@ -226,10 +226,11 @@ TEST_F(BoxControllerTest, ABoxWithMorePicksThanThePanelHoldsIsClampedAtLoad) {
     load();
     BoxWithLoot* b = drop(1);
     step();
-    EXPECT_EQ(b->countLootinBox, kPanelSlots + 2);
-    EXPECT_TRUE(log.contains("countLootinBox 40 is above 12"));
+    EXPECT_EQ(b->countLootinBox, kPanelSlots + 1) << "all but the locked row";
+    EXPECT_TRUE(log.contains("countLootinBox 40 is above 11"));
     b->OpenBox();
-    EXPECT_EQ(panelItems(), kPanelSlots + 2);
+    EXPECT_EQ(panelItems(), kPanelSlots + 1);
+    EXPECT_EQ(inPanel(kPanelSlots + 1), "");
 }
 
 } // namespace
