@@ -7,6 +7,10 @@
 #include "engine/scene/runtime.h"
 #include "inventory/AimRay.h"
 #include "inventory/Inventory.h"
+#include "world/BoxController.h"
+#include "world/BoxWithLoot.h"
+#include "world/EnemyController.h"
+#include "world/LootBox.h"
 #include "world/ResourcesItem.h"
 
 using engine::setShown;
@@ -22,12 +26,17 @@ void GameController::fields(engine::FieldVisitor& v) {
     v.field("icon_attack", icon_attack);
     v.field("icon_take", icon_take);
     v.field("but_take", but_take);
+    v.field("lootBox", lootBox);
     v.field("sec", sec);
     v.field("actionRoll", actionRoll);
 }
 
 Inventory* GameController::inventory() const {
     return inv ? inv.get() : Inventory::instance.get();
+}
+
+LootBox* GameController::popup() const {
+    return lootBox ? lootBox.get() : LootBox::instance.get();
 }
 
 void GameController::update() {
@@ -56,6 +65,7 @@ void GameController::aim() {
         setShown(buttonAim, true);
         setShown(but_take, true);
         take = true;
+        noBox();
     } else if (target.compareTag("Resources")) {
         setShown(buttonFight, true);
         setShown(buttonAim, true);
@@ -66,16 +76,57 @@ void GameController::aim() {
             // Out of 0..1 the bar simply shows empty or full.
             hp_bar_line->setFillAmount(node->hp_max != 0.f ? node->hp / node->hp_max : 0.f);
         }
+        noBox();
+    } else if (target.compareTag("Enemy")) {
+        aimAtEnemy(target);
+        noBox();
     } else if (target.compareTag("Door")) {
         doorRoll(target);
+        noBox();
     } else if (target.compareTag("Recycle")) {
         setShown(buttonTap, true);
         setShown(buttonAim, true);
         setShown(but_take, false);
         take = true;
+        noBox();
+    } else if (target.compareTag("LootBox")) {
+        setShown(buttonAim, false);
+        LootBox* box = popup();
+        // A box emptied this frame is going away; it is no box to open.
+        if (box && !box->box && !target.destroyPending()) {
+            box->box = target.getComponent<BoxWithLoot>();
+        }
+        setShown(but_take, false);
     } else {
-        // Enemies and loot boxes get rows of their own once they exist.
         aimAtNothing();
+    }
+}
+
+void GameController::aimAtEnemy(engine::GameObject& target) {
+    const EnemyController* enemy = target.getComponent<EnemyController>();
+    if (!enemy) {
+        enemy = target.getComponentInParent<EnemyController>();
+    }
+    if (enemy && enemy->hp <= 0.f && BoxController::HoldsItems(enemy->id_box)) {
+        // What it left is taken like a loose item, through the box panel.
+        setShown(buttonTap, true);
+        setShown(buttonAim, true);
+        setShown(but_take, false);
+        take = true;
+        return;
+    }
+    setShown(buttonFight, true);
+    setShown(buttonAim, true);
+    setShown(hp_bar, true);
+    setShown(but_take, false);
+    if (enemy && hp_bar_line) {
+        hp_bar_line->setFillAmount(enemy->hp / EnemyController::kFullHp);
+    }
+}
+
+void GameController::noBox() {
+    if (LootBox* box = popup()) {
+        box->box = nullptr;
     }
 }
 
@@ -86,6 +137,7 @@ void GameController::aimAtNothing() {
     setShown(but_take, false);
     setShown(hp_bar, false);
     setShown(actionRoll, false);
+    noBox();
     sec = 0.f;
     take = false;
     if (Inventory* i = inventory()) {

@@ -1,8 +1,9 @@
 #pragma once
 // Aim targeting and the action button. Every frame a ray from the camera
 // through the screen centre decides what the display offers: taking (loose
-// items, recycling points, doors), a swing with the target's health bar
-// (resource nodes), or nothing. The one action button takes or swings; a
+// items, recycling points, doors, what a dead enemy left), a swing with the
+// target's health bar (resource nodes, enemies), the loot-box popup, or
+// nothing. The one action button takes or swings; a
 // door needs the take action and then a second of aim (the door roll).
 #include "engine/input/key.h"
 #include "engine/scene/component.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/image.h"
 
 class Inventory;
+class LootBox;
 
 class GameController : public engine::Script<GameController> {
 public:
@@ -28,6 +30,7 @@ public:
     engine::Ref<engine::GameObject> icon_attack; // action-button icons
     engine::Ref<engine::GameObject> icon_take;
     engine::Ref<engine::GameObject> but_take; // a second take button, loose items only
+    engine::Ref<LootBox> lootBox;             // its box is the one under the crosshair
     float sec = 0.f;                          // door roll so far, seconds
     engine::Ref<engine::Image> actionRoll;    // the door-roll ring; its fill shows sec
 
@@ -38,6 +41,9 @@ public:
 
 private:
     Inventory* inventory() const;
+    LootBox* popup() const;
+    void noBox(); // the popup's box to none
+    void aimAtEnemy(engine::GameObject& target);
     void aim();
     void aimAtNothing();
     void doorRoll(engine::GameObject& door);

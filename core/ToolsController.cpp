@@ -7,6 +7,7 @@
 #include "inventory/AimRay.h"
 #include "inventory/HotbarSlots.h"
 #include "inventory/Item.h"
+#include "world/EnemyController.h"
 #include "world/ResourcesItem.h"
 
 namespace {
@@ -45,8 +46,22 @@ void ToolsController::UseTools() {
     }
     PlayerInformation* player = PlayerInformation::instance.get();
     engine::GameObject* target = hit.gameObject();
-    // Enemies take hits here too once they exist.
-    if (!player || !target->compareTag("Resources")) {
+    if (!player) {
+        return;
+    }
+    if (target->compareTag("Enemy")) {
+        // Enemies do not wear the tool.
+        EnemyController* enemy = target->getComponent<EnemyController>();
+        if (!enemy) {
+            enemy = target->getComponentInParent<EnemyController>();
+        }
+        if (enemy) {
+            enemy->hp -= player->damage_enemy;
+            enemy->SetAgressive();
+        }
+        return;
+    }
+    if (!target->compareTag("Resources")) {
         return;
     }
     if (ResourcesItem* node = target->getComponent<ResourcesItem>()) {

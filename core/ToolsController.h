@@ -17,6 +17,7 @@ public:
     void onAnimationEvent(std::string_view name) override;
 
     // One hit on what the crosshair shows within reach: a resource node loses
-    // the player's damage and the held tool wears by 1.
+    // the player's damage and the held tool wears by 1; an enemy loses the
+    // player's damage_enemy and turns on the player if it is a road ant.
     void UseTools();
 };

@@ -5,6 +5,10 @@
 #include "core/ToolsController.h"
 #include "engine/animation/animator.h"
 #include "engine/store/save_store.h"
+#include "world/BoxController.h"
+#include "world/BoxWithLoot.h"
+#include "world/EnemyController.h"
+#include "world/LootBox.h"
 #include "world/ResourcesItem.h"
 
 namespace {
@@ -85,6 +89,15 @@ protected:
             panel = s.createObject("DoorPanel", hinge);
             panel->setTag("Door");
             panel->addComponent<engine::BoxCollider>()->size = {1.f, 2.f, 0.1f};
+
+            // Out of the aim until moved in front of the camera.
+            enemyBody = target(s, "Ant", "Enemy", 50.f);
+            enemyBody->transform().localPosition.x = 50.f;
+            enemy = enemyBody->addComponent<EnemyController>();
+            boxBody = target(s, "Box", "LootBox", 50.f);
+            boxBody->transform().localPosition.x = -50.f;
+            box = boxBody->addComponent<BoxWithLoot>();
+            popup = s.createObject("Popup")->addComponent<LootBox>(); // reached as the instance
         };
         load();
         HotbarSlots::items = {axeModel};
@@ -118,8 +131,23 @@ protected:
         step(1, kDt);
     }
 
+    // Moves one of the aim's targets `distance` ahead and the rest aside.
+    void aimAtOnly(GameObject* o, float distance) {
+        for (GameObject* other : {aimed, enemyBody, boxBody}) {
+            other->transform().localPosition = {other == o ? 0.f : 50.f, 0.f, 50.f};
+        }
+        o->transform().localPosition = {0.f, 0.f, distance};
+        physicsWorld.syncTransforms();
+        step(1, kDt);
+    }
+
     GameObject* aimed = nullptr;
     ResourcesItem* node = nullptr;
+    GameObject* enemyBody = nullptr;
+    EnemyController* enemy = nullptr;
+    GameObject* boxBody = nullptr;
+    BoxWithLoot* box = nullptr;
+    LootBox* popup = nullptr;
     GameObject* axeModel = nullptr;
     HotbarSlots* hotbar = nullptr;
     GameObject* hinge = nullptr;
@@ -242,6 +270,100 @@ TEST_F(AimTest, ToolWornOutInTheHandBreaksAndLeavesTheSavedHandSlots) {
     step(1, kDt);
     EXPECT_EQ(cells[0]->childCount(), Slot::kFixedChildren);
     EXPECT_FALSE(player->selectHotbar);
+}
+
+TEST_F(AimTest, AnEnemyShowsItsHitPointsOutOfAHundredAndALootBoxBecomesThePopupsBox) {
+    ASSERT_EQ(aim->lootBox.get(), nullptr) << "the popup is found as the instance";
+    enemy->hp = 40.f;
+    aimAtOnly(enemyBody, 3.f);
+    EXPECT_FLOAT_EQ(aim->hp_bar_line->fillAmount(), 0.4f);
+    EXPECT_TRUE(shown(aim->buttonFight));
+    EXPECT_TRUE(shown(aim->buttonAim));
+    EXPECT_TRUE(shown(aim->hp_bar));
+    EXPECT_FALSE(shown(aim->but_take));
+    EXPECT_FALSE(aim->take);
+
+    aimAtOnly(boxBody, 3.f);
+    EXPECT_EQ(popup->box.get(), box);
+    EXPECT_FALSE(shown(aim->buttonAim));
+    EXPECT_FALSE(aim->take);
+    EXPECT_TRUE(shown(aim->hp_bar)) << "only aiming at nothing hides the bar";
+    BoxWithLoot* other = scene.createObject("OtherBox")->addComponent<BoxWithLoot>();
+    popup->box = other;
+    step(1, kDt);
+    EXPECT_EQ(popup->box.get(), other) << "a box already chosen is kept";
+
+    struct Away {
+        const char* what;
+        GameObject* to;
+    };
+    for (const Away& a :
+         {Away{"an enemy", enemyBody}, Away{"a node", aimed}, Away{"nothing", nullptr}}) {
+        SCOPED_TRACE(a.what);
+        aimAtOnly(boxBody, 3.f);
+        ASSERT_TRUE(popup->box);
+        if (a.to) {
+            aimed->setTag("Resources");
+            aimAtOnly(a.to, 3.f);
+        } else {
+            aimAtOnly(boxBody, 40.f);
+        }
+        EXPECT_FALSE(popup->box);
+    }
+}
+
+TEST_F(AimTest, ADeadEnemyWithLootOffersTakingInsteadOfAFight) {
+    struct Case {
+        const char* what;
+        float hp;
+        bool holds;
+        bool take;
+    };
+    const Case cases[] = {
+        {"dead, holding loot", 0.f, true, true},
+        {"dead, emptied", -10.f, false, false},
+        {"alive", 20.f, true, false},
+    };
+    enemy->id_box = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        aimAtOnly(aimed, 40.f); // everything hidden between cases
+        enemy->hp = c.hp;
+        if (c.holds) {
+            store.setText(BoxController::SlotKey(true, 5, 2), "1/1/0");
+        } else {
+            store.deleteKey(BoxController::SlotKey(true, 5, 2));
+        }
+        aimAtOnly(enemyBody, 3.f);
+        EXPECT_EQ(aim->take, c.take);
+        EXPECT_TRUE(shown(aim->buttonAim));
+        EXPECT_EQ(shown(aim->buttonTap), c.take);
+        EXPECT_EQ(shown(aim->buttonFight), !c.take);
+        EXPECT_EQ(shown(aim->hp_bar), !c.take);
+        EXPECT_FALSE(shown(aim->but_take)) << "that one is for loose items";
+    }
+}
+
+TEST_F(AimTest, AToolHitOnAnEnemyTakesTheEnemyDamageAndWearsNothing) {
+    struct Case {
+        EnemyController::Types type;
+        bool turns;
+    };
+    player->damage_enemy = 15.f;
+    playerBody->transform().localPosition = {0.f, 0.f, 4.f}; // a hunter keeps to it
+    for (const Case c : {Case{EnemyController::Types::Attack, true},
+                         Case{EnemyController::Types::Spider, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        enemy->type = c.type;
+        enemy->hp = 100.f;
+        enemy->agressiv = false;
+        aimAtOnly(enemyBody, 6.5f); // beyond the aim, within the tool's reach
+        aim->button_fight();
+        step(8, kDt);
+        EXPECT_EQ(enemy->hp, 85.f);
+        EXPECT_EQ(enemy->agressiv, c.turns);
+        EXPECT_EQ(tool->hp, 50.f) << "enemy hits do not wear the tool";
+    }
 }
 
 TEST_F(AimTest, DoorRollFillsTheRingForASecondThenTogglesTheDoor) {
