@@ -74,13 +74,12 @@ bool NavMeshAgent::SetDestination(const glm::vec3& destination) {
         return false;
     }
     NavigationWorld::Impl& w = *m_world->m_impl;
-    dtPolyRef ref = 0;
-    float pt[3];
-    w.query->findNearestPoly(&destination.x, &kDestinationExtents.x, &w.filter, &ref, pt);
+    glm::vec3 target;
+    const dtPolyRef ref = w.snap(destination, kDestinationExtents, target);
     if (!ref) {
         return false;
     }
-    const glm::vec3 target = toGlm(pt);
+    const float* pt = &target.x;
     dtCrowdAgent* ag = w.crowd->getEditableAgent(m_agent);
     const bool following = m_hasDestination && !m_stopped && !m_arrived;
     const float moved = glm::distance(target, m_destination);
@@ -195,18 +194,15 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
         return true;
     }
     NavigationWorld::Impl& w = *m_world->m_impl;
-    const glm::vec3 feet = position - glm::vec3(0.f, baseOffset, 0.f);
-    dtPolyRef ref = 0;
-    float pt[3];
-    w.query->findNearestPoly(&feet.x, &kWarpExtents.x, &w.filter, &ref, pt);
-    if (!ref) {
+    glm::vec3 pt;
+    if (!w.snap(position - glm::vec3(0.f, baseOffset, 0.f), kWarpExtents, pt)) {
         return false;
     }
     if (m_agent >= 0) {
         w.crowd->removeAgent(m_agent);
         m_agent = -1;
     }
-    transform().setPosition(toGlm(pt) + glm::vec3(0.f, baseOffset, 0.f));
+    transform().setPosition(pt + glm::vec3(0.f, baseOffset, 0.f));
     return m_world->join(*this);
 }
 

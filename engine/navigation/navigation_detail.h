@@ -20,6 +20,10 @@ constexpr unsigned short kWalkFlag = 1;
 struct NavigationWorld::Impl {
     ~Impl() { release(); }
     void release();
+    // The mesh point nearest to p, no farther along any axis than extents
+    // (Detour's search only asks that a polygon's box come that near); 0
+    // when there is none.
+    dtPolyRef snap(const glm::vec3& p, const glm::vec3& extents, glm::vec3& onMesh) const;
 
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;

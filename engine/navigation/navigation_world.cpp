@@ -253,6 +253,22 @@ void NavigationWorld::Impl::release() {
     polygons = 0;
 }
 
+dtPolyRef NavigationWorld::Impl::snap(const glm::vec3& p, const glm::vec3& extents,
+                                      glm::vec3& onMesh) const {
+    if (!query) {
+        return 0;
+    }
+    dtPolyRef ref = 0;
+    float pt[3];
+    query->findNearestPoly(&p.x, &extents.x, &filter, &ref, pt);
+    if (!ref || std::abs(pt[0] - p.x) > extents.x || std::abs(pt[1] - p.y) > extents.y ||
+        std::abs(pt[2] - p.z) > extents.z) {
+        return 0;
+    }
+    onMesh = toGlm(pt);
+    return ref;
+}
+
 NavigationWorld::NavigationWorld() : m_impl(std::make_unique<Impl>()), m_previous(g_current) {
     m_impl->filter.setIncludeFlags(kWalkFlag);
     m_impl->filter.setExcludeFlags(0);
@@ -394,14 +410,7 @@ bool NavigationWorld::nearestPoint(const glm::vec3& position, glm::vec3& onMesh,
     if (!hasMesh()) {
         return false;
     }
-    dtPolyRef ref = 0;
-    float pt[3];
-    m_impl->query->findNearestPoly(&position.x, &extents.x, &m_impl->filter, &ref, pt);
-    if (!ref) {
-        return false;
-    }
-    onMesh = toGlm(pt);
-    return true;
+    return m_impl->snap(position, extents, onMesh) != 0;
 }
 
 bool NavigationWorld::isOnMesh(const glm::vec3& position, float maxHeight) const {
@@ -456,21 +465,18 @@ bool NavigationWorld::join(NavMeshAgent& agent) {
         return false;
     }
     Transform& t = agent.transform();
-    const glm::vec3 feet = t.position() - kUp * agent.baseOffset;
-    dtPolyRef ref = 0;
-    float pt[3];
-    m_impl->query->findNearestPoly(&feet.x, &kJoinExtents.x, &m_impl->filter, &ref, pt);
-    if (!ref) {
+    glm::vec3 pt;
+    if (!m_impl->snap(t.position() - kUp * agent.baseOffset, kJoinExtents, pt)) {
         return false;
     }
     const dtCrowdAgentParams params = agentParams(agent);
-    const int idx = m_impl->crowd->addAgent(pt, &params);
+    const int idx = m_impl->crowd->addAgent(&pt.x, &params);
     if (idx < 0) {
         logWarning("navigation: the crowd is full; " + agent.gameObject().name() + " stands");
         return false;
     }
     agent.m_agent = idx;
-    t.setPosition(toGlm(pt) + kUp * agent.baseOffset);
+    t.setPosition(pt + kUp * agent.baseOffset);
     agent.m_lastPosition = t.position();
     if (agent.m_hasDestination && !agent.m_stopped && !agent.m_arrived && !requestMove(agent)) {
         agent.m_hasDestination = false;
@@ -485,11 +491,8 @@ bool NavigationWorld::join(NavMeshObstacle& obstacle) {
     if (!hasMesh()) {
         return false;
     }
-    const glm::vec3 p = obstacle.transform().position();
-    dtPolyRef ref = 0;
-    float pt[3];
-    m_impl->query->findNearestPoly(&p.x, &kJoinExtents.x, &m_impl->filter, &ref, pt);
-    if (!ref) {
+    glm::vec3 pt;
+    if (!m_impl->snap(obstacle.transform().position(), kJoinExtents, pt)) {
         return false;
     }
     dtCrowdAgentParams params{};
@@ -498,14 +501,14 @@ bool NavigationWorld::join(NavMeshObstacle& obstacle) {
     params.collisionQueryRange = params.radius * 4.f;
     params.pathOptimizationRange = 0.f;
     params.updateFlags = 0;
-    const int idx = m_impl->crowd->addAgent(pt, &params);
+    const int idx = m_impl->crowd->addAgent(&pt.x, &params);
     if (idx < 0) {
         logWarning("navigation: the crowd is full; agents walk through " +
                    obstacle.gameObject().name());
         return false;
     }
     obstacle.m_agent = idx;
-    obstacle.m_lastPosition = toGlm(pt);
+    obstacle.m_lastPosition = pt;
     obstacle.m_placed = false;
     return true;
 }
@@ -514,16 +517,14 @@ bool NavigationWorld::requestMove(NavMeshAgent& agent) {
     if (agent.m_agent < 0) {
         return false;
     }
-    dtPolyRef ref = 0;
-    float pt[3];
-    m_impl->query->findNearestPoly(&agent.m_destination.x, &kDestinationExtents.x, &m_impl->filter,
-                                   &ref, pt);
+    glm::vec3 pt;
+    const dtPolyRef ref = m_impl->snap(agent.m_destination, kDestinationExtents, pt);
     if (!ref) {
         return false;
     }
-    agent.m_destination = toGlm(pt);
+    agent.m_destination = pt;
     agent.m_arrived = false;
-    return m_impl->crowd->requestMoveTarget(agent.m_agent, ref, pt);
+    return m_impl->crowd->requestMoveTarget(agent.m_agent, ref, &pt.x);
 }
 
 void NavigationWorld::pointerEvents(Runtime& rt) {
@@ -566,15 +567,13 @@ void NavigationWorld::updateAgents(float dt) {
         if (o->m_agent < 0 && !join(*o)) {
             continue;
         }
-        const glm::vec3 p = o->transform().position();
-        dtPolyRef ref = 0;
-        float pt[3];
-        m.query->findNearestPoly(&p.x, &kJoinExtents.x, &m.filter, &ref, pt);
+        glm::vec3 now;
+        const dtPolyRef ref = m.snap(o->transform().position(), kJoinExtents, now);
         if (!ref) {
             continue;
         }
         dtCrowdAgent* ag = crowd.getEditableAgent(o->m_agent);
-        const glm::vec3 now = toGlm(pt);
+        const float* pt = &now.x;
         const glm::vec3 v =
             o->m_placed && dt > 0.f ? (now - o->m_lastPosition) / dt : glm::vec3(0.f);
         ag->corridor.reset(ref, pt);
@@ -600,7 +599,12 @@ void NavigationWorld::updateAgents(float dt) {
         a->m_lastPosition = t.position();
         const bool moving = a->m_hasDestination && !a->m_stopped && !a->m_arrived &&
                             ag->targetState == DT_CROWDAGENT_TARGET_VALID;
-        if (moving && a->stoppingDistance > 0.f && a->remainingDistance() <= a->stoppingDistance) {
+        // Braking starts where it ends at the stopping distance.
+        const float v = glm::length(toGlm(ag->vel));
+        const float braking =
+            ag->params.maxAcceleration > 0.f ? v * v / (2.f * ag->params.maxAcceleration) : 0.f;
+        if (moving && a->stoppingDistance > 0.f &&
+            a->remainingDistance() <= a->stoppingDistance + braking) {
             crowd.resetMoveTarget(a->m_agent);
             a->m_arrived = true;
             continue;

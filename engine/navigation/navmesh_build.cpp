@@ -93,7 +93,8 @@ void markUnwalkable(const rcCompactHeightfield& chf, const NavMeshSettings& s,
                 const rcCompactCell& c = chf.cells[x + z * chf.width];
                 for (unsigned i = c.index, n = c.index + c.count; i < n; ++i) {
                     const float floorY = chf.bmin[1] + chf.spans[i].y * chf.ch;
-                    if (floorY <= cut.max.y && floorY + s.agentHeight >= cut.min.y) {
+                    // Floors sit up to a cell above the surface they stand for.
+                    if (floorY - chf.ch <= cut.max.y && floorY + s.agentHeight >= cut.min.y) {
                         chf.areas[i] = RC_NULL_AREA;
                     }
                 }
@@ -185,6 +186,10 @@ bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
         cfg.bmin[i] -= cfg.cs * 2.f;
         cfg.bmax[i] += cfg.cs * 2.f;
     }
+    // A surface's floor is rounded up to the next cell: from a base one cell
+    // (less a little) under the lowest point, surfaces at whole cells (the
+    // ground at 0) keep their height instead of rising by a cell.
+    cfg.bmin[1] -= cfg.ch - 0.001f;
     cfg.bmax[1] += s.agentHeight;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
