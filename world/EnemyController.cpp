@@ -36,7 +36,8 @@ MobPoint* pointOf(const engine::Ref<engine::GameObject>& base) {
 } // namespace
 
 void EnemyController::fields(engine::FieldVisitor& v) {
-    enumField(v, "type", type);
+    // "type" names the component itself in scene data.
+    enumField(v, "enemyType", type);
     v.field("hp", hp);
     v.field("damage", damage);
     v.field("ViewAngle", ViewAngle);

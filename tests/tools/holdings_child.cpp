@@ -15,7 +15,11 @@
 // ("W=id/amount@x,y,z"), every grass point's standing nodes
 // ("G<id>=<0/1 per node>"), every construction site's handed-over amounts
 // ("S<name>=a,b,c", "+done" once finished) and the build list's entries
-// ("O=<count>").
+// ("O=<count>"), then the hit points in every enemy point's stored record
+// ("E<id><kind>=<hp>", kind r, b or s, "-" without a record) and the loot
+// boxes lying in the world ("B=<count>"). The preset "+fight" (not stored)
+// lowers every live enemy's hit points by 10 every eighth frame, as tool hits
+// do.
 #include "app/GameSession.h"
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
@@ -28,8 +32,11 @@
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
+#include "world/BoxWithLoot.h"
+#include "world/EnemyController.h"
 #include "world/GrassPoint.h"
 #include "world/LootPoint.h"
+#include "world/MobPoint.h"
 #include "world/ResourcesItem.h"
 
 #include <algorithm>
@@ -42,6 +49,23 @@
 #include <unistd.h>
 
 namespace {
+
+// " E<id><kind>=<hp>" from the point's stored record, as a restart reads it.
+std::string enemyRecord(const MobPoint& point, const engine::SaveStore& store) {
+    const char* kinds = "rbs";
+    const EnemyController* prefab =
+        point.prefab_enemy ? point.prefab_enemy->getComponent<EnemyController>() : nullptr;
+    const int kind = prefab ? static_cast<int>(prefab->type) : 0;
+    std::string hp = "-";
+    if (store.hasKey(point.EnemyKey())) {
+        std::istringstream record(store.getText(point.EnemyKey()));
+        std::string field;
+        for (int k = 0; k <= 10 && std::getline(record, field, '|'); ++k) {
+            hp = k == 10 ? field : "?";
+        }
+    }
+    return " E" + std::to_string(point.id_object) + kinds[std::clamp(kind, 0, 2)] + "=" + hp;
+}
 
 std::string holdings(engine::Runtime& rt) {
     std::ostringstream line;
@@ -85,6 +109,8 @@ std::string holdings(engine::Runtime& rt) {
         }
         line << " O=" << save->buildElements.size();
     }
+    std::vector<std::string> mobs;
+    int boxes = 0;
     rt.scene.forEachLiveComponent([&](engine::Component& c) {
         if (const auto* point = dynamic_cast<const LootPoint*>(&c)) {
             const engine::GameObject* loot = point->current_loot.get();
@@ -98,6 +124,10 @@ std::string holdings(engine::Runtime& rt) {
                 line << (k ? "," : "") << site->itemsNeeded[k].amountCurrent;
             }
             line << (site->finished() ? "+done" : "");
+        } else if (const auto* mob = dynamic_cast<const MobPoint*>(&c)) {
+            mobs.push_back(enemyRecord(*mob, store));
+        } else if (dynamic_cast<const BoxWithLoot*>(&c) && !c.gameObject().destroyPending()) {
+            ++boxes;
         } else if (const auto* grass = dynamic_cast<const GrassPoint*>(&c)) {
             line << " G" << grass->id_object << "=";
             for (const auto& node : grass->resources) {
@@ -105,9 +135,34 @@ std::string holdings(engine::Runtime& rt) {
             }
         }
     });
+    for (const std::string& m : mobs) {
+        line << m;
+    }
+    if (!mobs.empty() || boxes > 0) {
+        line << " B=" << boxes;
+    }
     line << "\n";
     return line.str();
 }
+
+// Tool hits on every live enemy, every eighth frame of the game scene.
+class EnemyFight : public engine::FrameSystem {
+public:
+    void pointerEvents(engine::Runtime& rt) override {
+        if (rt.scene.currentSceneIndex() != 1 || ++m_frames % 8 != 0) {
+            return;
+        }
+        rt.scene.forEachLiveComponent([](engine::Component& c) {
+            if (auto* enemy = dynamic_cast<EnemyController*>(&c); enemy && enemy->hp > 0.f) {
+                enemy->hp -= 10.f;
+                enemy->SetAgressive();
+            }
+        });
+    }
+
+private:
+    long long m_frames = 0;
+};
 
 // Writes the line before the store commits the frame, so that every state
 // the save can hold after a kill has been written out first.
@@ -152,8 +207,13 @@ int main(int argc, char** argv) {
     if (!session) {
         return exitCode;
     }
+    bool fight = false;
     for (int i = 6; i < argc; ++i) {
         const std::string preset = argv[i];
+        if (preset == "+fight") {
+            fight = true;
+            continue;
+        }
         const auto equals = preset.find('=');
         if (equals == std::string::npos) {
             std::fprintf(stderr, "bad preset '%s'\n", argv[i]);
@@ -165,6 +225,9 @@ int main(int argc, char** argv) {
     HoldingsTrace& t = *trace;
     t.echo = playing;
     session->addSystem(std::move(trace));
+    if (fight) {
+        session->addSystem(std::make_unique<EnemyFight>());
+    }
     session->boot();
     if (!playing) {
         // The boot frame loads scene 1; its first frame runs every start-up.
