@@ -31,8 +31,9 @@ std::string usageText() {
            "  --data-dir DIR    the game's content (default: the data/ it was built with)\n"
            "  --screenshot FILE write a PNG of the last frame to FILE\n"
            "  --bench-frames N  run N frames without vsync and print frame timings\n"
-           "  --dev             the development run: the admin panel's button, and\n"
-           "                    rewarded videos granted at once\n"
+           "  --dev             the development run: the admin panel's button, rewarded\n"
+           "                    videos granted at once, and lines over the world (the\n"
+           "                    navigation mesh, the agents' paths, the enemies' view)\n"
            "  --verbose         print the debug log\n"
            "  --help            this text\n";
 }

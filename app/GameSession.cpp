@@ -11,6 +11,7 @@
 #include "engine/navigation/navigation_world.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/runtime.h"
@@ -121,6 +122,7 @@ GameSession::~GameSession() {
     // physics world) still exist.
     m_parts->runtime.reset();
     m_parts->systems.clear();
+    engine::DebugDraw::setEnabled(false);
 }
 
 std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostream& err,
@@ -193,6 +195,8 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     if (options.dev) {
         rt.settings["dev"] = "true"; // over whatever settings.json says
     }
+    // The developer's lines are drawn (and kept a frame) in the development run only.
+    engine::DebugDraw::setEnabled(options.dev);
     p.analytics =
         std::make_unique<engine::JsonLinesAnalytics>(*saveDir / "events.jsonl", rt.clock());
     rt.services.analytics = p.analytics.get();
@@ -280,6 +284,8 @@ void GameSession::boot() {
 }
 void GameSession::frame(float dt) {
     m_parts->runtime->frame(dt);
+    // Drawn at the frame's draw step, or never without a window.
+    engine::DebugDraw::clear();
 }
 void GameSession::setPaused(bool paused) {
     m_parts->runtime->setPaused(paused);

@@ -1,10 +1,12 @@
 #include "app/Renderer.h"
 
+#include "app/DebugLinePass.h"
 #include "app/Gl.h"
 #include "app/MeshPass.h"
 #include "app/UiPass.h"
 #include "app/Window.h"
 #include "engine/log.h"
+#include "engine/render/debug_draw.h"
 
 #include <chrono>
 
@@ -16,6 +18,10 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const std::filesystem
     std::unique_ptr<Renderer> r(new Renderer(window));
     r->m_meshes = std::make_unique<MeshPass>();
     if (!r->m_meshes->init(window.gles(), error)) {
+        return nullptr;
+    }
+    r->m_lines = std::make_unique<DebugLinePass>();
+    if (!r->m_lines->init(window.gles(), error)) {
         return nullptr;
     }
     std::string fontError;
@@ -34,6 +40,7 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const std::filesystem
 void Renderer::releaseGpu() {
     m_uiBuilder.reset();
     m_ui.reset();
+    m_lines.reset();
     m_meshes.reset();
 }
 
@@ -47,6 +54,10 @@ void Renderer::draw(engine::Runtime& runtime) {
     m_list.build(runtime.scene, size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f);
     m_stats = {};
     m_stats.drawCalls = m_meshes->draw(m_list);
+    if (m_list.hasCamera) {
+        m_stats.drawCalls += m_lines->draw(engine::DebugDraw::lines(), m_list.viewProjection);
+    }
+    engine::DebugDraw::clear();
     const glm::vec2 uiSize = runtime.input.screenSize();
     m_uiBuilder->build(runtime.scene, uiSize, m_list.hasCamera, m_uiMesh);
     m_stats.drawCalls += m_ui->draw(m_uiMesh, uiSize, size);

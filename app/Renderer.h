@@ -1,6 +1,7 @@
 #pragma once
 // Draws the frame at the runtime's draw step: the scene through its camera,
-// then (when there is one) the interface on top. Needs the window's OpenGL
+// the developer's lines over it, then (when there is one) the interface on
+// top. Needs the window's OpenGL
 // context to be current.
 #include "app/DrawList.h"
 #include "app/Font.h"
@@ -13,6 +14,7 @@
 
 class Window;
 class MeshPass;
+class DebugLinePass;
 class UiPass;
 
 struct DrawStats {
@@ -44,6 +46,7 @@ private:
 
     Window& m_window;
     std::unique_ptr<MeshPass> m_meshes;
+    std::unique_ptr<DebugLinePass> m_lines;
     std::unique_ptr<UiPass> m_ui;
     Font m_font;
     std::unique_ptr<UiBuilder> m_uiBuilder;

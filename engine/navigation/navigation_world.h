@@ -26,7 +26,7 @@ class NavMeshObstacle;
 
 // How the mesh is cut: the size of the agents it is made for, and its grain.
 struct NavMeshSettings {
-    float cellSize = 0.25f;   // horizontal grain, units
+    float cellSize = 0.3f;    // horizontal grain, units
     float cellHeight = 0.05f; // vertical grain, units
     float agentHeight = 1.0f; // headroom an agent needs
     float agentRadius = 0.5f; // distance the mesh keeps from walls
