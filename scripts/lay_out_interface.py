@@ -8,6 +8,8 @@ import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui_json import OUTLINE, STRETCH, obj, rt  # noqa: E402
 from lay_out_core_loop import ITEMS, dump, template_id  # noqa: E402
+from lay_out_loot import (BOX_SLOTS, CLOSE_COVERS, CLOSE_SLOTS, LOOT_TEMPLATES, OPEN_SLOTS,  # noqa: E402
+                          VIDEO_COVERS, VIDEO_SLOTS)
 
 # ---------------------------------------------------------------- interface
 
@@ -176,7 +178,7 @@ for i, n in enumerate(PACK):
                                                      image((0.2, 0.18, 0.16, 0.8), 'slot')], [
         obj('BackpackCover%dLock' % i, [rt(C, [0, 0], [56, 56]), image((1, 1, 1, 0.7), 'icon_lock', False)])]))
 
-equip_children = []
+equip_children = [label('EquipmentCaption', 'Equipment', [30, 300], [300, 40], 30)]
 for i, (n, kind, caption) in enumerate(EQUIP):
     pos = [-90, 170 - i * 150] if kind != 'backpack' else [90, 20]
     equip_children.append(slot(n, pos, extra=[{'type': 'EquipmentSlot', 'equipmentType': kind, 'inv': 'Gameplay'}]))
@@ -185,6 +187,71 @@ equip_children += [
     label('ArmourCaption', 'Armour', [-90, -330], [140, 40], 28),
     obj('ArmourValue', [rt(C, [60, -330], [120, 40]), text('0%', 30, (1, 0.85, 0.4, 1))]),
 ]
+
+# The box panel stands where the equipment panel does while a box is open:
+# four columns of small slots (the middle column's labels reach 325 canvas
+# units right of the screen's centre, so the grid starts past them). Rows 0-1
+# are always open, rows 2-3 are opened by videos (a group of five, then
+# three single slots), row 4 is the locked row. Each cover lies behind its
+# slots: a dark backing and a frame, and a lock in front that shows while its
+# slots are hidden. A loot box opens all video slots and keeps the locked row
+# shut; the lock of a video slot is a button that asks for its video.
+BOX_SLOT, BOX_PITCH, BOX_ROW = 80, 86, 90
+VIDEO_EDGE = (0.95, 0.75, 0.25, 1)
+LOCK_FACE = (0.2, 0.18, 0.16, 1)
+
+
+def box_pos(k):
+    col, row = k % 4, k // 4
+    return [(col - 1.5) * BOX_PITCH, 220 - row * BOX_ROW]
+
+
+def lock(name, pos, video):
+    kids = [obj(name + 'Icon', [rt(C, [0, 0], [40, 40]), image((1, 1, 1, 0.85), 'icon_lock', False)])]
+    if video:
+        return button(name, pos, [BOX_SLOT, BOX_SLOT], 'BoxController.ButRewardVideoSlot', target='LootManagers',
+                      color=LOCK_FACE, sprite='slot', children=kids)
+    return obj(name, [rt(C, pos, [BOX_SLOT, BOX_SLOT]), image(LOCK_FACE, 'slot')], kids)
+
+
+def edges(name, pos, colour, sides):
+    # Thin plain bars framing a slot: which kind of slot it is, at a glance.
+    w, t, out = BOX_SLOT + 6, 3, BOX_SLOT / 2 + 2
+    bars = {'Top': ([0, out], [w, t]), 'Bottom': ([0, -out], [w, t]), 'Left': ([-out, 0], [t, w]),
+            'Right': ([out, 0], [t, w])}
+    return [obj(name + side, [rt(C, [pos[0] + bars[side][0][0], pos[1] + bars[side][0][1]], bars[side][1]),
+                              image(colour, raycast=False)]) for side in sides]
+
+
+def backing(name, pos):
+    return obj(name, [rt(C, pos, [BOX_SLOT, BOX_SLOT]), image((0.06, 0.05, 0.04, 1), raycast=False)])
+
+
+box_children = [label('BoxCaption', 'Box', [30, 300], [300, 40], 30)]
+# Covers first, so that the slots draw over their backings.
+group0 = [BOX_SLOTS.index(n) for n in VIDEO_SLOTS[:5]]
+box_children.append(obj(VIDEO_COVERS[0], [rt(C, [0, 0], [400, 700])],
+                        [lock('BoxVideoLock0_%d' % j, box_pos(k), True) for j, k in enumerate(group0)]))
+for i, n in enumerate(VIDEO_SLOTS[5:], start=1):
+    pos = box_pos(BOX_SLOTS.index(n))
+    cover = VIDEO_COVERS[i]
+    box_children.append(obj(cover, [rt(C, [0, 0], [400, 700])],
+                            [backing(cover + 'Back', pos)] + edges(cover, pos, VIDEO_EDGE, ['Top', 'Bottom', 'Left'])
+                            + [lock(cover + 'Lock', pos, True)]))
+for a, n in enumerate(CLOSE_SLOTS):
+    pos = box_pos(BOX_SLOTS.index(n))
+    cover = CLOSE_COVERS[a]
+    box_children.append(obj(cover, [rt(C, [0, 0], [400, 700])],
+                            [backing(cover + 'Back', pos)] + edges(cover, pos, (0.5, 0.45, 0.4, 1), ['Top', 'Bottom'])
+                            + [lock(cover + 'Lock', pos, False)]))
+box_children += [slot(n, box_pos(k), BOX_SLOT, active=n in OPEN_SLOTS) for k, n in enumerate(BOX_SLOTS)]
+box_children += [
+    button('BoxTakeAll', [-55, -245], [210, 70], 'BoxController.ButTakeAll', 'Take all', target='LootManagers'),
+    # Closing keeps what is left in the box; the equipment comes back.
+    button('BoxClose', [120, -245], [120, 70], 'BoxController.ClearBoxPanel', 'Close', target='LootManagers'),
+    label('BoxHint', 'What you leave stays in the box.', [0, -315], [380, 40], 22, color=(0.9, 0.85, 0.75, 1)),
+]
+box_panel = obj('BoxPanel', [rt(C, [500, 0], [400, 700])], box_children, active=False)
 
 screen = obj('InventoryScreen', [rt(C, [0, 70], [1440, 820]), image((0.13, 0.1, 0.07, 1)),
                                  layer(LAYER_INVENTORY)], [
@@ -198,8 +265,8 @@ screen = obj('InventoryScreen', [rt(C, [0, 70], [1440, 820]), image((0.13, 0.1, 
                              'anchoredPosition': [0, 0], 'sizeDelta': [0, list_height]}], list_slots)]),
     label('BackpackCaption', 'Backpack', [90, 300], [300, 40], 30),
     obj('BackpackPanel', [rt(C, [90, 120], [480, 300])], pack_children),
-    label('EquipmentCaption', 'Equipment', [530, 300], [300, 40], 30),
     obj('EquipmentPanel', [rt(C, [500, 0], [400, 700])], equip_children),
+    box_panel,
     # The selected item, named and described (DragInventory fills them in).
     label('ItemName', '', [90, -70], [470, 50], 34, color=(1, 0.85, 0.4, 1)),
     label('ItemDescription', '', [90, -140], [470, 80], 26),
@@ -251,6 +318,7 @@ dump('hud_gameplay.json', {'objects': hud})
 # ---------------------------------------------------------------- managers
 gameplay = {'name': 'Gameplay', 'components': [
     {'type': 'Inventory', 'inventoryObject': 'InventoryScreen', 'equipPanel': 'EquipmentPanel',
+     'boxPanel': 'BoxPanel',
      'slots': HAND + LIST + PACK, 'equipSlots': [e[0] for e in EQUIP], 'fastbarSlots': HAND,
      'equipInventSlots': HAND[:2], 'handSlots': 'Hotbar', 'but_openSlot': ['UnlockSlotButton'],
      'openSlots': HAND[2:], 'closePanel': [h + 'Key' for h in HAND[2:]], 'alwaysOpenSlots': LIST,
@@ -265,7 +333,7 @@ gameplay = {'name': 'Gameplay', 'components': [
      'scroll': 'ListView', 'itemName': 'ItemName', 'itemDescription': 'ItemDescription'},
     {'type': 'SaveSystem', 'handSlots': HAND, 'prefabItems': [template_id(i) for i in range(len(ITEMS))],
      'playerTransform': 'Player', 'bagSlots': LIST, 'backpackSlots': PACK,
-     'equipmentSlots': [e[0] for e in EQUIP],
+     'equipmentSlots': [e[0] for e in EQUIP], 'lootsPrefabs': LOOT_TEMPLATES,
      # The ground's extent, from the bottom of the pond to well above the hills.
      'worldMin': [-60, -8, -60], 'worldMax': [60, 60, 60]},
     {'type': 'GameController', 'inv': 'Gameplay', 'buttonTap': 'TakeRing', 'buttonFight': 'FightRing',

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "support/ShippedGame.h"
+#include "world/BoxController.h"
 
 #include <functional>
 #include <string>
@@ -90,8 +91,8 @@ TEST_F(HudTest, EveryLabelReachesAContrastOfFourAndAHalfToOneWhateverLiesBehind)
     open(true);
     std::vector<std::string> failing;
     int labels = 0;
-    for (const char* root : {"Canvas", "TutorialLayer", "WorldLabels"}) {
-        engine::GameObject* r = find(root);
+    for (const char* root : {"Canvas", "TutorialLayer", "WorldLabels", "LootCanvas"}) {
+        engine::GameObject* r = ShippedGameTest::find(root, {root});
         ASSERT_TRUE(r);
         labels += checkLabelContrast(*r, failing);
     }
@@ -124,8 +125,8 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
                     walk(*o.child(k), banner);
                 }
             };
-        for (const char* root : {"Canvas", "TutorialLayer"}) {
-            engine::GameObject* r = find(root);
+        for (const char* root : {"Canvas", "TutorialLayer", "LootCanvas"}) {
+            engine::GameObject* r = ShippedGameTest::find(root, {root});
             ASSERT_TRUE(r);
             const engine::Canvas* canvas = r->getComponent<engine::Canvas>();
             ASSERT_TRUE(canvas);
@@ -212,6 +213,89 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesOverAnotherOnAnyScreenShape) {
         EXPECT_GT(compared, 8 * 500) << "the walk reached the HUD, the tutorial and the rewards";
         close();
     }
+}
+
+// The loot box popup comes up beside the crosshair in each of its looks
+// (closed, waiting, ready) with everything else the HUD shows past the
+// tutorial; the box panel stands in the inventory screen in place of the
+// equipment. Neither may lie over anything else shown nor run off the screen
+// or under the banner, on any screen from 4:3 to 21:9.
+TEST_F(HudTest, TheLootPopupAndTheBoxPanelFitBesideTheRestOnAnyScreenShape) {
+    open();
+    rt().store()->setInt("TutorialID", 16); // every HUD button shown
+    frames(1);
+    session.reset();
+    open();
+    const std::vector<std::vector<const char*>> looks = {
+        {"LootOpenButton"},
+        {"LootCountdown", "LootPayButton", "LootVideoButton"},
+        {"LootTakeButton"}};
+    const char* parts[] = {"LootOpenButton", "LootCountdown", "LootPayButton", "LootVideoButton",
+                           "LootTakeButton"};
+    engine::GameObject* popup = ShippedGameTest::find("LootPopup", {"LootCanvas"});
+    ASSERT_TRUE(popup);
+    int compared = 0;
+    for (glm::vec2 screen : screenShapes()) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        rt().input.setScreenSize(screen);
+        frames(1);
+        const auto* hud = rt().scene.find("Canvas")->getComponent<engine::Canvas>();
+        const engine::Rect whole =
+            rt().scene.find("Canvas")->getComponent<engine::RectTransform>()->screenRect();
+        for (const auto& look : looks) {
+            SCOPED_TRACE(look.front());
+            popup->setActive(true);
+            for (const char* part : parts) {
+                ShippedGameTest::find(part, {"LootCanvas"})->setActive(false);
+            }
+            for (const char* part : look) {
+                ShippedGameTest::find(part, {"LootCanvas"})->setActive(true);
+            }
+            std::vector<Shown> shown = {
+                {"the banner",
+                 engine::AdOverlay::bannerRect(hud->size()).scaled(hud->scaleFactor()), nullptr}};
+            for (const char* root :
+                 {"Canvas", "TutorialLayer", "AdsCanvas", "RewardsCanvas", "LootCanvas"}) {
+                collectShown(*rt().scene.find(root), nullptr, shown);
+            }
+            std::vector<Shown> inPopup;
+            collectShown(*popup, nullptr, inPopup);
+            EXPECT_GE(inPopup.size(), look.size() + 1) << "the popup is drawn";
+            EXPECT_TRUE(clashes(shown, compared).empty())
+                << testing::PrintToString(clashes(shown, compared));
+            const engine::Rect box =
+                popup->getComponent<engine::RectTransform>()->screenRect().intersect(whole);
+            EXPECT_GT(box.width(), 100.f);
+        }
+        popup->setActive(false);
+
+        // The panel on an opened loot box, through the panel's own opening.
+        BoxController* panel = BoxController::instance.get();
+        ASSERT_TRUE(panel);
+        panel->OpenBox(true, 0, nullptr);
+        engine::GameObject* inventory = find("InventoryScreen");
+        ASSERT_TRUE(inventory->activeSelf());
+        ASSERT_FALSE(find("EquipmentPanel")->activeSelf());
+        std::vector<Shown> inside;
+        for (int k = 0; k < inventory->childCount(); ++k) {
+            collectShown(*inventory->child(k), nullptr, inside);
+        }
+        int boxParts = 0;
+        for (const Shown& s : inside) {
+            boxParts += descendant(*find("BoxPanel"), s.name) ? 1 : 0;
+            const engine::Rect on = s.rect.intersect(whole);
+            EXPECT_TRUE(on.width() > s.rect.width() - 0.5f && on.height() > s.rect.height() - 0.5f)
+                << s.name << " runs off the screen";
+        }
+        EXPECT_GT(boxParts, 16) << "the slots and controls of the box panel";
+        EXPECT_TRUE(clashes(inside, compared).empty())
+            << testing::PrintToString(clashes(inside, compared));
+        panel->ClearBoxPanel();
+        inventory->setActive(false);
+        frames(1);
+        EXPECT_TRUE(find("EquipmentPanel")->activeSelf());
+    }
+    EXPECT_GT(compared, 8 * 300);
 }
 
 } // namespace
