@@ -69,10 +69,17 @@ void addConvex(NavBuildInput& in, const glm::mat4& m, const std::vector<glm::vec
 
 // A sphere of latitude rings; the upper half lifted by lift, the lower half
 // lowered by it (a capsule's caps around its straight part).
-void roundShape(const glm::vec3& centre, float radius, float lift, std::vector<glm::vec3>& verts,
-                std::vector<int>& tris) {
-    constexpr int kRings = 8;
-    constexpr int kSegments = 12;
+// Rings and segments enough that the flat faces stay within a few
+// centimetres of the round surface that physics (and the player) stand on:
+// a hill's agents neither sink into it nor float.
+void roundShape(const glm::vec3& centre, float radius, float lift, float worldRadius,
+                std::vector<glm::vec3>& verts, std::vector<int>& tris) {
+    constexpr float kTolerance = 0.05f;
+    const float cosine = 1.f - kTolerance / std::max(worldRadius, kTolerance);
+    const int wanted = static_cast<int>(std::ceil(glm::pi<float>() / std::acos(cosine)));
+    // A multiple of four: a capsule's straight part starts at a ring.
+    const int kSegments = std::clamp((wanted + 3) / 4 * 4, 12, 64);
+    const int kRings = kSegments / 2;
     verts.push_back(centre + glm::vec3(0.f, radius + lift, 0.f));
     for (int r = 1; r < kRings; ++r) {
         const float phi = glm::pi<float>() * static_cast<float>(r) / kRings;
@@ -107,6 +114,11 @@ void roundShape(const glm::vec3& centre, float radius, float lift, std::vector<g
     }
 }
 
+float largestScale(const glm::mat4& m) {
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
 void addCollider(NavBuildInput& in, const Collider& collider) {
     const glm::mat4 m = collider.transform().localToWorld();
     const glm::mat4 inv = glm::inverse(m);
@@ -132,7 +144,7 @@ void addCollider(NavBuildInput& in, const Collider& collider) {
         break;
     }
     case ColliderShape::Kind::Sphere: {
-        roundShape(s.center, s.radius, 0.f, verts, tris);
+        roundShape(s.center, s.radius, 0.f, s.radius * largestScale(m), verts, tris);
         addConvex(in, m, verts, tris, s.center);
         const glm::vec3 c = s.center;
         const float r = s.radius;
@@ -143,7 +155,7 @@ void addCollider(NavBuildInput& in, const Collider& collider) {
     }
     case ColliderShape::Kind::Capsule: {
         const float half = std::max(0.f, s.height * 0.5f - s.radius);
-        roundShape(s.center, s.radius, half, verts, tris);
+        roundShape(s.center, s.radius, half, s.radius * largestScale(m), verts, tris);
         addConvex(in, m, verts, tris, s.center);
         const glm::vec3 c = s.center;
         const float r = s.radius;
