@@ -83,6 +83,17 @@ bool NavMeshAgent::SetDestination(const glm::vec3& destination) {
     dtCrowdAgent* ag = w.crowd->getEditableAgent(m_agent);
     const bool following = m_hasDestination && !m_stopped && !m_arrived;
     const float moved = glm::distance(target, m_destination);
+    // Standing within the stopping distance of it already: nothing to walk.
+    if (!m_stopped && stoppingDistance > 0.f &&
+        glm::distance(toGlm(ag->npos), target) <= stoppingDistance) {
+        if (!m_arrived) {
+            w.crowd->resetMoveTarget(m_agent);
+        }
+        m_destination = target;
+        m_hasDestination = true;
+        m_arrived = true;
+        return true;
+    }
     if (following && ag->targetState != DT_CROWDAGENT_TARGET_FAILED) {
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && moved < kNearDestination) {
             return true; // the path to nearly here is being searched

@@ -251,6 +251,12 @@ TEST_F(NavFixture, StoppingDistanceAndWarp) {
     EXPECT_NEAR(flatDistance(pos(a), {0.f, 0.f, 5.f}), 2.f, 0.3f);
     EXPECT_LT(glm::length(a->velocity()), 0.01f);
 
+    // A goal it already stands within the stopping distance of: it stays.
+    const glm::vec3 standing = pos(a);
+    ASSERT_TRUE(a->SetDestination(standing + glm::vec3(0.f, 0.f, 1.5f)));
+    frames(30);
+    EXPECT_LT(glm::distance(pos(a), standing), 1e-3f);
+
     EXPECT_TRUE(a->Warp({8.f, 3.f, 8.f}));
     EXPECT_NEAR(pos(a).x, 8.f, 0.01f);
     EXPECT_NEAR(pos(a).y, 0.5f, 0.05f); // dropped onto the mesh

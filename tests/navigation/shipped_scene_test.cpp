@@ -1,5 +1,6 @@
 // The navigation mesh of the shipped scene 1, built by a real session.
 #include "engine/navigation/navigation_world.h"
+#include "engine/render/debug_draw.h"
 #include "support/ShippedGame.h"
 
 TEST_F(ShippedGameTest, SceneOneBuildsAMeshOverItsGround) {
@@ -22,4 +23,15 @@ TEST_F(ShippedGameTest, SceneOneBuildsAMeshOverItsGround) {
     glm::vec3 onMesh;
     EXPECT_TRUE(nav->nearestPoint({0.f, 0.5f, 5.f}, onMesh));
     EXPECT_NEAR(onMesh.y, 0.f, 0.06f); // the mesh lies on the ground's top
+}
+
+TEST_F(ShippedGameTest, DeveloperLinesOnlyInTheDevelopmentRunAndClearedEveryFrame) {
+    open(/*dev=*/true);
+    EXPECT_TRUE(engine::DebugDraw::enabled());
+    engine::DebugDraw::line({0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, engine::DebugDraw::kYellow);
+    frames(1); // headless: nothing draws them, the frame's end drops them
+    EXPECT_TRUE(engine::DebugDraw::lines().empty());
+    close();
+    open();
+    EXPECT_FALSE(engine::DebugDraw::enabled());
 }
