@@ -560,8 +560,11 @@ void NavigationWorld::updateAgents(float dt) {
         if (a->m_agent < 0 && !join(*a)) {
             continue;
         }
-        // A script that placed the object itself moved the agent there.
-        if (a->transform().position() != a->m_lastPosition) {
+        // A script that placed the object itself moved the agent there. Only
+        // across: the height is the mesh's, whatever bobs the object.
+        const glm::vec3 at = a->transform().position();
+        if (std::abs(at.x - a->m_lastPosition.x) > 1e-3f ||
+            std::abs(at.z - a->m_lastPosition.z) > 1e-3f) {
             a->Warp(a->transform().position());
             if (a->m_agent < 0) {
                 continue;

@@ -257,6 +257,16 @@ TEST_F(NavFixture, StoppingDistanceAndWarp) {
     frames(30);
     EXPECT_LT(glm::distance(pos(a), standing), 1e-3f);
 
+    // Placed by a script, the agent goes on from there; a nudge up is
+    // nothing (the height is the mesh's).
+    a->transform().setPosition({-6.f, 0.5f, -6.f});
+    frames(1);
+    EXPECT_NEAR(pos(a).x, -6.f, 0.01f);
+    a->transform().setPosition(pos(a) + glm::vec3(0.f, 0.3f, 0.f));
+    frames(1);
+    EXPECT_NEAR(pos(a).x, -6.f, 0.01f);
+    EXPECT_NEAR(pos(a).y, 0.5f, 0.05f);
+
     EXPECT_TRUE(a->Warp({8.f, 3.f, 8.f}));
     EXPECT_NEAR(pos(a).x, 8.f, 0.01f);
     EXPECT_NEAR(pos(a).y, 0.5f, 0.05f); // dropped onto the mesh
