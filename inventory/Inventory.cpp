@@ -11,6 +11,7 @@
 #include "inventory/TutorialSteps.h"
 #include "services/VideoButton.h"
 #include "world/BoxController.h"
+#include "world/EnemyController.h"
 
 #include <algorithm>
 
@@ -96,7 +97,9 @@ void Inventory::update() {
         // that far, and a shorter key would refuse what the screen offers.
         engine::RaycastHit hit;
         if (inventory::CastScreenCentre(kTakeReach, hit)) {
-            if (Item* item = hit.gameObject()->getComponent<Item>()) {
+            if (OpenDeadEnemy(*hit.gameObject())) {
+                // Its loot is on the inventory screen now.
+            } else if (Item* item = hit.gameObject()->getComponent<Item>()) {
                 AddItem(item, nullptr);
                 // A take by key teaches taking as well as one by the button.
                 if (item->gameObject().parent()) {
@@ -268,8 +271,28 @@ void Inventory::button_take() {
         SaveInventory();
     } else if (object->compareTag("Recycle") && HotbarSlots::instance) {
         HotbarSlots::instance->SellObj();
+    } else {
+        OpenDeadEnemy(*object);
     }
     Action = object->compareTag("Door");
+}
+
+bool Inventory::OpenDeadEnemy(engine::GameObject& object) {
+    if (!object.compareTag("Enemy")) {
+        return false;
+    }
+    EnemyController* enemy = object.getComponent<EnemyController>();
+    if (!enemy) {
+        enemy = object.getComponentInParent<EnemyController>();
+    }
+    BoxController* panel = BoxController::instance.get();
+    // What a dead road ant or spider left is taken through the box panel,
+    // as long as its storage holds something.
+    if (!enemy || enemy->hp > 0.f || !panel || !BoxController::HoldsItems(enemy->id_box)) {
+        return false;
+    }
+    panel->OpenBox(true, enemy->id_box, &enemy->gameObject());
+    return true;
 }
 
 void Inventory::SaveInventory() {

@@ -67,6 +67,9 @@ public:
 
     // Whether hand slot k may receive items now.
     bool HandSlotUsable(int k) const;
+    // The take action on a dead enemy whose storage holds items opens the
+    // box panel on it; false for anything else.
+    bool OpenDeadEnemy(engine::GameObject& object);
     // Stores the hand slots through the world save, when there is one.
     static void SaveInventory();
 };

@@ -56,10 +56,20 @@ void BoxController::start() {
 }
 
 void BoxController::update() {
-    // Icons and counts follow what drags and takes left in the panel.
     if (!m_open) {
         return;
     }
+    if (m_hadBox && (!box || box->destroyPending())) {
+        // The body whose storage this was is removed, and its storage with
+        // it: nothing here may be saved back, nor stay in the slots.
+        engine::logWarning("box panel: the object of storage " + std::to_string(idBox) +
+                           " is gone; the panel closes");
+        m_open = false;
+        emptySlots();
+        showPanel(false);
+        return;
+    }
+    // Icons and counts follow what drags and takes left in the panel.
     for (auto& s : Slots) {
         if (s) {
             s->CheckForItem();
@@ -151,7 +161,7 @@ bool BoxController::HoldsItems(int n) {
 // ------------------------------------------------------------------ panel
 
 bool BoxController::PanelShown() const {
-    if (!m_open) {
+    if (!m_open || (m_hadBox && (!box || box->destroyPending()))) {
         return false;
     }
     const Inventory* inv = inventory ? inventory.get() : Inventory::instance.get();
@@ -177,6 +187,7 @@ void BoxController::OpenBox(bool lootBox_, int n, engine::GameObject* object) {
         ClearBoxPanel(); // what the previous box shows goes back to its storage
     }
     box = object;
+    m_hadBox = object != nullptr;
     idBox = n;
     lootBox = lootBox_;
     if (lootBox) {
@@ -382,11 +393,7 @@ void BoxController::destroyStorage() {
     box = nullptr;
 }
 
-void BoxController::ClearBoxPanel() {
-    if (!m_open) {
-        return;
-    }
-    SaveBoxLoot();
+int BoxController::emptySlots() {
     int count = 0;
     for (const auto& ref : Slots) {
         Slot* slot = ref.get();
@@ -401,6 +408,15 @@ void BoxController::ClearBoxPanel() {
         engine::scene().destroy(&item->gameObject());
         slot->CheckForItem();
     }
+    return count;
+}
+
+void BoxController::ClearBoxPanel() {
+    if (!m_open) {
+        return;
+    }
+    SaveBoxLoot();
+    const int count = emptySlots();
     if (count == 0 && lootBox) {
         destroyStorage();
     }

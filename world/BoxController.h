@@ -74,6 +74,9 @@ private:
     std::vector<Slot*> freeInventorySlots() const;
     // The emptied storage goes, and with it the loot box that held it.
     void destroyStorage();
+    // Destroys the items in the panel's slots; how many there were.
+    int emptySlots();
 
-    bool m_open = false; // OpenBox ran and neither ClearBoxPanel nor the emptying since
+    bool m_open = false;   // OpenBox ran and neither ClearBoxPanel nor the emptying since
+    bool m_hadBox = false; // opened on an object, so its going closes the panel
 };

@@ -2,6 +2,7 @@
 // lowest first, contents written once and read back into the panel, take
 // all into the free cells, and the emptied box gone with its storage.
 #include "LootFixture.h"
+#include "world/EnemyController.h"
 
 namespace {
 
@@ -183,6 +184,48 @@ TEST_F(BoxControllerTest, ClosingTheInventoryPutsTheBoxBackInItsStorage) {
     EXPECT_FALSE(text(BoxController::SlotKey(true, b->id_box, 1)).has_value());
     EXPECT_EQ(text(BoxController::SlotKey(true, b->id_box, 2)), "3/1/0");
     EXPECT_FALSE(b->gameObject().destroyPending());
+}
+
+TEST_F(BoxControllerTest, ADeadEnemysLootIsTakenByTheTakeActionThroughThePanel) {
+    load();
+    engine::GameObject* body = target(scene, "RoadAnt", "Enemy", 3.f);
+    EnemyController* enemy = body->addComponent<EnemyController>();
+    enemy->lootDrop = {catalogue[1]->getComponent<Item>(), catalogue[2]->getComponent<Item>()};
+    enemy->countLootinBox = 2;
+    inventory->button_take();
+    EXPECT_FALSE(boxPanel->activeSelf()) << "a living enemy is not looted";
+
+    enemy->hp = 0.f;
+    step(); // it dies and leaves its loot in a storage of its own
+    const int id = enemy->id_box;
+    ASSERT_TRUE(BoxController::HoldsItems(id));
+    inventory->button_take();
+    EXPECT_TRUE(boxPanel->activeSelf());
+    EXPECT_TRUE(panel->lootBox);
+    EXPECT_EQ(panel->idBox, id);
+    EXPECT_EQ(panelItems(), 2);
+
+    panel->ButTakeAll();
+    step();
+    EXPECT_NE(inCell(bags[0]), "");
+    EXPECT_NE(inCell(bags[1]), "");
+    EXPECT_FALSE(BoxController::HoldsItems(id));
+    EXPECT_TRUE(store.hasKey("lootbox_id_" + std::to_string(id) + "_have"))
+        << "the number stays taken until the body's own removal";
+    EXPECT_FALSE(body->destroyPending()) << "the body lies there until then";
+    inventory->button_take();
+    EXPECT_FALSE(boxPanel->activeSelf()) << "nothing left to take";
+
+    // Removed while its panel is open: nothing is saved back.
+    enemy->lootDrop.clear();
+    storeSlot(id, 0, "3/1/0");
+    inventory->button_take();
+    ASSERT_TRUE(boxPanel->activeSelf());
+    scene.destroy(body);
+    BoxController::DestroyLootBox(id);
+    step(2);
+    EXPECT_FALSE(boxPanel->activeSelf());
+    EXPECT_FALSE(BoxController::HoldsItems(id));
 }
 
 TEST_F(BoxControllerTest, BadSlotRecordsAreSkippedWithALogLine) {
