@@ -434,7 +434,9 @@ bool NavigationWorld::isOnMesh(const glm::vec3& position, float maxHeight) const
     float pt[3];
     bool over = false;
     m_impl->query->findNearestPoly(&position.x, ext, &m_impl->filter, &ref, pt, &over);
-    return ref && over && std::abs(pt[1] - position.y) <= maxHeight;
+    // On a polygon's edge Detour may name the neighbour and say "not over".
+    const float dx = pt[0] - position.x, dz = pt[2] - position.z;
+    return ref && (over || dx * dx + dz * dz <= 1e-6f) && std::abs(pt[1] - position.y) <= maxHeight;
 }
 
 void NavigationWorld::attach(NavMeshAgent& agent) {

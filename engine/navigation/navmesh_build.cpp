@@ -154,6 +154,84 @@ void flagLargestArea(rcPolyMesh& pm) {
     }
 }
 
+// The heightfield stands for each cell by the highest point of its surface
+// there, so on a slope the mesh floats by up to half a cell's rise. Each
+// detail vertex is put back onto the ground triangle under it (the nearest
+// one a little above or below), so that agents stand where the physics world
+// holds things up.
+void dropOntoGround(rcPolyMeshDetail& dm, const NavBuildInput& in, const unsigned char* areas,
+                    float reach) {
+    constexpr float kCell = 2.f;
+    const float* v = in.vertices.data();
+    const int ntris = static_cast<int>(in.triangles.size() / 3);
+    if (ntris == 0 || dm.nverts == 0) {
+        return;
+    }
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int i = 0; i < dm.nverts; ++i) {
+        lo[0] = std::min(lo[0], dm.verts[i * 3]);
+        lo[1] = std::min(lo[1], dm.verts[i * 3 + 2]);
+        hi[0] = std::max(hi[0], dm.verts[i * 3]);
+        hi[1] = std::max(hi[1], dm.verts[i * 3 + 2]);
+    }
+    const int w = static_cast<int>((hi[0] - lo[0]) / kCell) + 1;
+    const int h = static_cast<int>((hi[1] - lo[1]) / kCell) + 1;
+    std::vector<std::vector<int>> grid(static_cast<std::size_t>(w) * h);
+    auto cellOf = [&](float x, float lim, float origin) {
+        return std::clamp(static_cast<int>((x - origin) / kCell), 0, static_cast<int>(lim));
+    };
+    for (int t = 0; t < ntris; ++t) {
+        if (areas[t] == RC_NULL_AREA) {
+            continue; // walls and undersides carry no one
+        }
+        const int* tri = &in.triangles[t * 3];
+        float mn[2] = {1e30f, 1e30f}, mx[2] = {-1e30f, -1e30f};
+        for (int k = 0; k < 3; ++k) {
+            mn[0] = std::min(mn[0], v[tri[k] * 3]);
+            mx[0] = std::max(mx[0], v[tri[k] * 3]);
+            mn[1] = std::min(mn[1], v[tri[k] * 3 + 2]);
+            mx[1] = std::max(mx[1], v[tri[k] * 3 + 2]);
+        }
+        if (mx[0] < lo[0] || mn[0] > hi[0] || mx[1] < lo[1] || mn[1] > hi[1]) {
+            continue;
+        }
+        for (int z = cellOf(mn[1], h - 1, lo[1]); z <= cellOf(mx[1], h - 1, lo[1]); ++z) {
+            for (int x = cellOf(mn[0], w - 1, lo[0]); x <= cellOf(mx[0], w - 1, lo[0]); ++x) {
+                grid[static_cast<std::size_t>(z) * w + x].push_back(t);
+            }
+        }
+    }
+    for (int i = 0; i < dm.nverts; ++i) {
+        float* p = &dm.verts[i * 3];
+        const auto& cell = grid[static_cast<std::size_t>(cellOf(p[2], h - 1, lo[1])) * w +
+                                cellOf(p[0], w - 1, lo[0])];
+        float best = p[1];
+        float bestGap = reach;
+        for (const int t : cell) {
+            const float* a = &v[in.triangles[t * 3] * 3];
+            const float* b = &v[in.triangles[t * 3 + 1] * 3];
+            const float* c = &v[in.triangles[t * 3 + 2] * 3];
+            const float d = (b[2] - c[2]) * (a[0] - c[0]) + (c[0] - b[0]) * (a[2] - c[2]);
+            if (std::abs(d) < 1e-12f) {
+                continue;
+            }
+            const float l1 = ((b[2] - c[2]) * (p[0] - c[0]) + (c[0] - b[0]) * (p[2] - c[2])) / d;
+            const float l2 = ((c[2] - a[2]) * (p[0] - c[0]) + (a[0] - c[0]) * (p[2] - c[2])) / d;
+            const float l3 = 1.f - l1 - l2;
+            constexpr float kEdge = -1e-4f;
+            if (l1 < kEdge || l2 < kEdge || l3 < kEdge) {
+                continue;
+            }
+            const float y = l1 * a[1] + l2 * b[1] + l3 * c[1];
+            if (std::abs(y - p[1]) < bestGap) {
+                bestGap = std::abs(y - p[1]);
+                best = y;
+            }
+        }
+        p[1] = best;
+    }
+}
+
 } // namespace
 
 bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
@@ -179,7 +257,8 @@ bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
     cfg.minRegionArea = static_cast<int>(regionCells * regionCells);
     cfg.mergeRegionArea = static_cast<int>(std::pow(5.f / cfg.cs, 2.f));
     cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.f;
+    // Fine enough that agents follow the kink at a hill's foot.
+    cfg.detailSampleDist = cfg.cs * 2.f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(input.vertices.data(), nverts, cfg.bmin, cfg.bmax);
     for (int i = 0; i < 3; i += 2) {
@@ -236,6 +315,7 @@ bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
     if (pmesh->npolys == 0) {
         return false;
     }
+    dropOntoGround(*dmesh, input, areas.data(), cfg.ch * 2.f + s.cellSize);
     flagLargestArea(*pmesh);
 
     dtNavMeshCreateParams params{};
