@@ -174,6 +174,32 @@ TEST_F(LootBoxTest, TheRewardDrawsOnceAndAHalfEmptiedBoxOutlivesARestart) {
     EXPECT_EQ(panelItems(), 2);
 }
 
+TEST_F(LootBoxTest, KeysDoWhatTheShownControlsDo) {
+    load();
+    BoxWithLoot* b = aimed(0);
+    auto press = [this](engine::Key key) {
+        scripted.next(engine::InputEvent::keyDown(key));
+        step();
+        scripted.next(engine::InputEvent::keyUp(key));
+        step();
+    };
+    press(LootBox::kPayKey);
+    press(LootBox::kVideoKey);
+    EXPECT_EQ(b->OpenTime, "") << "no pay nor video before the wait";
+    EXPECT_EQ(videosShown(ads), 0);
+    press(LootBox::kOpenKey);
+    EXPECT_EQ(b->OpenTime, endIn(4 * kHour));
+    ads.setRewardedAvailable(true);
+    press(LootBox::kVideoKey);
+    EXPECT_EQ(videosShown(ads), 1);
+    player->coins = 200;
+    press(LootBox::kPayKey);
+    EXPECT_EQ(player->coins, 100);
+    EXPECT_TRUE(shownNow(popup->but_getReward));
+    press(LootBox::kOpenKey);
+    EXPECT_TRUE(boxPanel->activeSelf());
+}
+
 TEST_F(LootBoxTest, RewardsReachThePopupAndThePanelThroughTheDispatch) {
     load();
     BoxWithLoot* b = aimed(3 * kHour);
