@@ -357,8 +357,8 @@ SPIDER_CYCLE = 0.7
 SPIDER_REACH = 1.25
 SPIDER_HIP = 0.6
 SPIDER_BODY_TOP = 1.22
-SPIDER_BODY = [0.11, 0.1, 0.1, 1]
-SPIDER_LEG = [0.16, 0.14, 0.12, 1]
+SPIDER_BODY = [0.17, 0.15, 0.13, 1]
+SPIDER_LEG = [0.22, 0.19, 0.16, 1]
 SPIDER_RED = [0.78, 0.16, 0.1, 1]
 SPIDER_PALE = [0.85, 0.78, 0.6, 1]
 SPIDER_EYE = [0.55, 0.06, 0.05, 1]
@@ -374,14 +374,18 @@ def spider():
     ] + [blob('Eye' + str(i), [x, y, 0.02], [d, d, d], SPIDER_EYE)
          for i, (x, y, d) in enumerate([(-0.07, 0.14, 0.09), (0.07, 0.14, 0.09), (-0.17, 0.12, 0.06),
                                         (0.17, 0.12, 0.06), (-0.11, 0.2, 0.05), (0.11, 0.2, 0.05)])]
-      + [node('Palp' + s, [x * 0.16, -0.02, 0.06], [20, x * 20, 0], children=[
+      + [node('Palp' + s, [x * 0.16, -0.02, 0.06], [75, x * 20, 0], children=[
           rod('Palp' + s + 'Rod', [0, 0, 0], [0, 0.3, 0], 0.05, SPIDER_LEG)])
          for s, x in (('L', -1), ('R', 1))])
-    marks = [blob('MarkRed', [0, 1.13, -0.7], [0.3, 0.16, 0.42], SPIDER_RED),
-             blob('MarkPaleFront', [0, 1.11, -0.4], [0.42, 0.12, 0.1], SPIDER_PALE),
-             blob('MarkPaleBack', [0, 1.0, -1.05], [0.36, 0.12, 0.1], SPIDER_PALE),
-             blob('MarkSpotL', [-0.32, 0.98, -0.8], [0.12, 0.14, 0.14], SPIDER_PALE),
-             blob('MarkSpotR', [0.32, 0.98, -0.8], [0.12, 0.14, 0.14], SPIDER_PALE)]
+    # Markings on the back and bands round the sides, so that they show
+    # from a player's eye height too.
+    marks = [blob('MarkRed', [0, 1.13, -0.7], [0.34, 0.16, 0.46], SPIDER_RED),
+             blob('MarkPaleFront', [0, 1.1, -0.4], [0.5, 0.14, 0.12], SPIDER_PALE),
+             blob('MarkPaleBack', [0, 0.98, -1.1], [0.44, 0.16, 0.12], SPIDER_PALE),
+             blob('MarkBandL', [-0.44, 0.84, -0.8], [0.14, 0.34, 0.5], SPIDER_PALE),
+             blob('MarkBandR', [0.44, 0.84, -0.8], [0.14, 0.34, 0.5], SPIDER_PALE),
+             blob('MarkSpotL', [-0.3, 1.02, -0.95], [0.16, 0.16, 0.16], SPIDER_RED),
+             blob('MarkSpotR', [0.3, 1.02, -0.95], [0.16, 0.16, 0.16], SPIDER_RED)]
     trunk = node('Body', children=[
         blob('Cephalothorax', [0, 0.6, 0.1], [0.72, 0.42, 0.8], SPIDER_BODY),
         blob('Pedicel', [0, 0.66, -0.3], [0.2, 0.2, 0.2], SPIDER_BODY),
@@ -407,16 +411,16 @@ def spider():
 
 # ---------------------------------------------------------------- road and points
 
-# A loop through the strip between the pond and the puddle and the meadow
-# south of it, a few steps from the start: around the leaf shelter's site
-# and the thorn, clear of the water and of the twig bridge's site.
-ROAD = [(-6, -4), (0, -2.5), (6.5, -4), (9, -14), (6, -21), (0, -25.5), (-6, -21),
-        (-8, -12.5)]
+# A loop through the meadow south of the puddle, some twenty steps from the
+# start: east of the straight way from the start to the thorn, south of the
+# strip between the pond and the puddle (the way to the building sites), and
+# clear of the water.
+ROAD = [(4, -16), (10, -16), (15, -17), (14, -21), (11, -25), (7, -30), (4, -25)]
 # (name, template, position, spawn_timer in one-second checks)
-POINTS = [('RoadAnt point west', 'RoadAnt', (-3, -3.5), 90),
-          ('RoadAnt point south', 'RoadAnt', (4, -22.5), 90),
-          ('BoxAnt point', 'BoxAnt', (7, -9), 300),
-          # South of the pond, beside the road's west side.
+POINTS = [('RoadAnt point north', 'RoadAnt', (6, -17), 90),
+          ('RoadAnt point middle', 'RoadAnt', (9, -22), 90),
+          ('BoxAnt point', 'BoxAnt', (5, -28), 300),
+          # South of the pond, where the way west along the water passes.
           ('Spider point pond', 'Spider', (-18, -15.5), 180)]
 
 

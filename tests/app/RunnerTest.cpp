@@ -194,8 +194,9 @@ TEST_F(RunnerTest, ASaveWrittenInEnglishPlaysOnInGerman) {
     const ProcessResult r = run({"--headless", "--frames", "30", "--fixed-dt", "0.02", "--culture",
                                  "de-DE", "--save-dir", save.string(), "--verbose"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The position, the facing and the gift series' date.
-    EXPECT_NE(r.err.find("rewrote 3 records from en-US to de-DE"), std::string::npos) << r.err;
+    // The position, the facing, the gift series' date and the records of the
+    // four enemy points.
+    EXPECT_NE(r.err.find("rewrote 7 records from en-US to de-DE"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("does not parse"), std::string::npos) << r.err;
 
     // The player is where the English run left it, read as German reads it.
