@@ -322,9 +322,9 @@ TEST_F(GameContentTest, UnlockingAHandSlotTakesItsLockAway) {
 TEST_F(GameContentTest, StepsNoScriptAdvancesHaveAButtonToTheNextStep) {
     const TutorialController& tutorial = *TutorialController::instance;
     ASSERT_GE(tutorial.tutorialSteps.size(), 17u);
-    // Advanced by the game's own scripts once they all exist: 0-2, 5, 7, 8,
-    // 11, 12, 14 now; enemies (15) keep a button until then.
-    for (int step : {3, 4, 6, 9, 10, 13, 15}) {
+    // Advanced by the game's own scripts: 0-2, 5, 7, 8, 11, 12, 14 and 15
+    // (killing an enemy).
+    for (int step : {3, 4, 6, 9, 10, 13}) {
         SCOPED_TRACE("step " + std::to_string(step));
         bool found = false;
         for (const auto& o : tutorial.tutorialSteps[static_cast<std::size_t>(step)].activeObj) {
@@ -340,8 +340,9 @@ TEST_F(GameContentTest, StepsNoScriptAdvancesHaveAButtonToTheNextStep) {
         }
         EXPECT_TRUE(found);
     }
-    // Crafting completes these; a Skip would let the player past without it.
-    for (int step : {5, 11, 12}) {
+    // Crafting and a kill complete these; a Skip would let the player past
+    // without them.
+    for (int step : {5, 11, 12, 15}) {
         SCOPED_TRACE("step " + std::to_string(step));
         for (const auto& o : tutorial.tutorialSteps[static_cast<std::size_t>(step)].activeObj) {
             walk(o.get(), [&](engine::GameObject& g) {

@@ -271,4 +271,26 @@ TEST_F(EnemyContentTest, EveryWaypointLiesOnTheMeshAndOnlyTheEnemysRaySeesIt) {
     }
 }
 
+TEST_F(EnemyContentTest, KillingAnEnemyIsTheOnlyWayPastTutorialStepFifteen) {
+    const TutorialController& tutorial = *TutorialController::instance;
+    ASSERT_GT(tutorial.tutorialSteps.size(), 15u);
+    int shown = 0;
+    for (const auto& o : tutorial.tutorialSteps[15].activeObj) {
+        ASSERT_TRUE(o);
+        ++shown;
+        std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& g) {
+            if (const auto* b = g.getComponent<engine::Button>()) {
+                for (const auto& binding : b->onClick) {
+                    EXPECT_NE(binding.call, "TutorialController.button_changeTutorial") << g.name();
+                }
+            }
+            for (const engine::GameObject* c : g.children()) {
+                walk(*c);
+            }
+        };
+        walk(*o);
+    }
+    EXPECT_GT(shown, 0) << "the step still tells the player what to do";
+}
+
 } // namespace
