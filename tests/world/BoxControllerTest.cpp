@@ -163,7 +163,7 @@ TEST_F(BoxControllerTest, EveryReleaseSavesThePanelAndTheLastItemOutClosesTheBox
 
     drag(1, bags[1]);
     EXPECT_FALSE(store.hasKey("lootbox_id_" + std::to_string(id) + "_have"));
-    EXPECT_TRUE(b->gameObject().destroyPending() || boxes().empty());
+    EXPECT_TRUE(boxes().empty()) << "the box is gone from the world";
     EXPECT_FALSE(boxPanel->activeSelf());
     EXPECT_TRUE(equipPanel->activeSelf());
     EXPECT_TRUE(screen->activeSelf()) << "the inventory stays open";

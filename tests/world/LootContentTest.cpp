@@ -115,7 +115,7 @@ TEST_F(LootContentTest, ADroppedBoxIsPaidForOpenedAndEmptiedThroughItsButtons) {
     click("BoxTakeAll");
     frames(1);
     EXPECT_FALSE(find("BoxPanel")->activeSelf());
-    EXPECT_TRUE(o == nullptr || o->destroyPending() || !save->lootElements.back());
+    EXPECT_EQ(save->lootElements.back().get(), nullptr) << "the emptied box is gone";
     EXPECT_EQ(rt().store()->getText(
                   SaveSystem::LootObjectKey(static_cast<int>(save->lootElements.size()) - 1)),
               "null");
