@@ -249,7 +249,7 @@ def ant_template(prefix, kind, body, legs_colour, dark, agent, enemy, extras=())
                  [('AntennaL', -1, 3.1), ('AntennaR', 1, 2.7)]),
         {'type': 'AntController', 'jj': prefix}]
     return enemy_root(prefix, kind, model, [0, 0.5, 0.85], agent, enemy,
-                      collider={'center': [0, 0.42, -0.08], 'size': [0.72, 0.8, 2.0]})
+                      collider={'center': [0, 0.5, -0.08], 'size': [0.72, 1.0, 2.0]})
 
 
 # The key of the controller's kind field in scene data: the component record
