@@ -252,6 +252,11 @@ void BoxController::LoadBoxLoot() {
             copy->setActive(false);
             Item* item = copy->getComponent<Item>();
             item->amountInStack = std::min(*amount, std::max(kind->maxStackSize, 1));
+            if (item->amountInStack != *amount) {
+                engine::logWarning(key + " record '" + text + "' holds more than a stack of " +
+                                   kind->name_item + "; kept " +
+                                   std::to_string(item->amountInStack));
+            }
             item->hp = *hp;
         }
         slot->CheckForItem();

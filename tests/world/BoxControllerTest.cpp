@@ -239,7 +239,8 @@ TEST_F(BoxControllerTest, BadSlotRecordsAreSkippedWithALogLine) {
     }
     EXPECT_EQ(inPanel(8), "3/64") << "held to the kind's largest stack";
     EXPECT_EQ(inPanel(9), "2/1");
-    EXPECT_EQ(log.count(BoxController::SlotKey(true, b->id_box, 0).substr(0, 12)), 7);
+    EXPECT_EQ(log.count(BoxController::SlotKey(true, b->id_box, 0).substr(0, 12)), 8)
+        << "seven skipped, one held to its stack";
     EXPECT_TRUE(log.contains("names an item outside the catalogue"));
     EXPECT_TRUE(log.contains("holds an empty stack"));
 }
