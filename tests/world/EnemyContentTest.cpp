@@ -34,8 +34,9 @@ protected:
         ShippedGameTest::SetUp();
         open();
         ASSERT_TRUE(RoadAntWithBox::instance);
-        for (const auto& p :
-             rt().scene.find("EnemyPoints")->getComponent<MobController>()->points) {
+        const engine::GameObject* holder = rt().scene.find("EnemyPoints");
+        ASSERT_TRUE(holder && holder->getComponent<MobController>());
+        for (const auto& p : holder->getComponent<MobController>()->points) {
             ASSERT_TRUE(p && p->prefab_enemy);
             points.push_back(p.get());
         }
