@@ -157,4 +157,49 @@ TEST(HoldingsKillTest, AKillNeverSplitsAHandOverToASite) {
     killAtRandom({"building.replay", 360, {}, 6, 3, 30});
 }
 
+// Every enemy fought to death, killed at random: a restart brings each enemy
+// back as the record of one committed frame has it (its hit points never
+// above what was stored), never a live box ant beside the box it dropped,
+// never a second box.
+TEST(HoldingsKillTest, AKillDuringAFightRestoresEachEnemyFromItsRecord) {
+    const KillRun k{"two_thumb_look.replay", 300, {"child_fight=1"}, 4, 3, 30};
+    // What the fight goes through, from a reference run of the same frames.
+    store_test::TempDir dir;
+    prepare(dir.path(), k);
+    const ProcessResult full =
+        runProcess(kChild, {kData, dir.path().string(), kData + "/replays/" + k.replay,
+                            std::to_string(k.frames), "0"});
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    int baseBoxes = -1;
+    bool boxAntDied = false;
+    for (const auto& [frame, line] : framesOf(full.out)) {
+        SCOPED_TRACE(line);
+        std::istringstream words(line);
+        std::string word;
+        int boxes = -1;
+        std::vector<std::string> boxAnts; // their stored hit points
+        while (words >> word) {
+            if (word.rfind("B=", 0) == 0) {
+                boxes = std::stoi(word.substr(2));
+            } else if (word.size() > 3 && word[0] == 'E' && word.find("b=") != std::string::npos) {
+                boxAnts.push_back(word.substr(word.find('=') + 1));
+            }
+        }
+        ASSERT_FALSE(boxAnts.empty()) << "the scene has a box ant's point";
+        ASSERT_GE(boxes, 0);
+        if (baseBoxes < 0) {
+            baseBoxes = boxes;
+        }
+        int dead = 0;
+        for (const std::string& hp : boxAnts) {
+            const bool alive = hp != "-" && std::stof(hp) > 0.f;
+            dead += hp != "-" && !alive ? 1 : 0;
+        }
+        EXPECT_EQ(boxes, baseBoxes + dead) << "one box for each dead box ant, none for a live one";
+        boxAntDied = boxAntDied || dead > 0;
+    }
+    EXPECT_TRUE(boxAntDied) << "the fight reached the box ant's death";
+    killAtRandom(k);
+}
+
 } // namespace

@@ -17,9 +17,9 @@
 // ("S<name>=a,b,c", "+done" once finished) and the build list's entries
 // ("O=<count>"), then the hit points in every enemy point's stored record
 // ("E<id><kind>=<hp>", kind r, b or s, "-" without a record) and the loot
-// boxes lying in the world ("B=<count>"). The preset "+fight" (not stored)
-// lowers every live enemy's hit points by 10 every eighth frame, as tool hits
-// do.
+// boxes lying in the world ("B=<count>"). With the preset "child_fight=1"
+// in the save, every live enemy loses 10 hit points every eighth frame, as
+// tool hits take them.
 #include "app/GameSession.h"
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
@@ -126,8 +126,6 @@ std::string holdings(engine::Runtime& rt) {
             line << (site->finished() ? "+done" : "");
         } else if (const auto* mob = dynamic_cast<const MobPoint*>(&c)) {
             mobs.push_back(enemyRecord(*mob, store));
-        } else if (dynamic_cast<const BoxWithLoot*>(&c) && !c.gameObject().destroyPending()) {
-            ++boxes;
         } else if (const auto* grass = dynamic_cast<const GrassPoint*>(&c)) {
             line << " G" << grass->id_object << "=";
             for (const auto& node : grass->resources) {
@@ -137,6 +135,13 @@ std::string holdings(engine::Runtime& rt) {
     });
     for (const std::string& m : mobs) {
         line << m;
+    }
+    // The world save's loot list: a box dropped this frame is on it at once.
+    if (const SaveSystem* save = SaveSystem::instance.get()) {
+        for (const auto& ref : save->lootElements) {
+            const engine::GameObject* o = ref.get();
+            boxes += o && !o->destroyPending() && o->getComponent<BoxWithLoot>() ? 1 : 0;
+        }
     }
     if (!mobs.empty() || boxes > 0) {
         line << " B=" << boxes;
@@ -207,13 +212,8 @@ int main(int argc, char** argv) {
     if (!session) {
         return exitCode;
     }
-    bool fight = false;
     for (int i = 6; i < argc; ++i) {
         const std::string preset = argv[i];
-        if (preset == "+fight") {
-            fight = true;
-            continue;
-        }
         const auto equals = preset.find('=');
         if (equals == std::string::npos) {
             std::fprintf(stderr, "bad preset '%s'\n", argv[i]);
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     HoldingsTrace& t = *trace;
     t.echo = playing;
     session->addSystem(std::move(trace));
-    if (fight) {
+    if (session->store().getInt("child_fight", 0) != 0) {
         session->addSystem(std::make_unique<EnemyFight>());
     }
     session->boot();
