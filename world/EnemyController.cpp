@@ -302,6 +302,7 @@ void EnemyController::DropBox() {
         engine::GameObject* box = engine::scene().instantiate(*prefab, &gameObject());
         box->transform().localPosition = {0.f, 1.f, 0.f};
         box->setParent(nullptr); // where it stands
+        SettleOnGround(*box);
         if (BoxWithLoot* loot = box->getComponent<BoxWithLoot>()) {
             loot->id_box = BoxController::GetIDLootBox();
         } else {
@@ -314,6 +315,27 @@ void EnemyController::DropBox() {
         }
     }
     carried->setActive(false);
+}
+
+void EnemyController::SettleOnGround(engine::GameObject& box) const {
+    // Made a unit up, on the carrier's back; left there it would hang in the
+    // air over the body. It comes down onto the first solid under it that is
+    // neither the body nor the box.
+    engine::PhysicsWorld* world = engine::PhysicsWorld::current();
+    if (!world) {
+        return;
+    }
+    world->syncTransforms();
+    const glm::vec3 from = box.transform().position();
+    for (const engine::RaycastHit& hit :
+         world->raycastAll(from, {0.f, -1.f, 0.f}, kSettleReach, engine::kDefaultRaycastLayers,
+                           engine::TriggerQuery::Ignore)) {
+        const engine::GameObject* on = hit.gameObject();
+        if (on && !on->isChildOf(&gameObject()) && !on->isChildOf(&box)) {
+            box.transform().setPosition(hit.point);
+            return;
+        }
+    }
 }
 
 void EnemyController::LeaveLoot() {

@@ -26,6 +26,7 @@ public:
     static constexpr float kRemovalTime = 120.f; // seconds a dead enemy lies there
     static constexpr float kHomeRadius = 5.f;    // a spider this near home stops
     static constexpr float kFullHp = 100.f;      // the aim bar shows hp out of this
+    static constexpr float kSettleReach = 5.f;   // how far a dropped box may fall to the ground
 
     // Scene values and state, in declaration order.
     Types type = Types::Attack;
@@ -82,6 +83,7 @@ private:
     void SetMoving(bool moving);
     void DrawViewCone() const;
     void DropBox();
+    void SettleOnGround(engine::GameObject& box) const;
     void LeaveLoot();
 
     bool m_deathStored = false; // the point has written the record of the death

@@ -203,8 +203,11 @@ TEST_F(EnemyControllerTest, ABoxAntDropsOneBoxHowEverLongItLiesDead) {
     ASSERT_EQ(lootBoxes(), 1);
     engine::GameObject* box = scene.findWithTag("LootBox");
     EXPECT_EQ(box->parent(), nullptr) << "detached into the world";
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(
-        box->transform().position(), ant->transform().transformPoint({0.f, 1.f, 0.f}), 1e-4f)));
+    // Made on the carrier's back, it comes down onto the floor under it (top at 0).
+    const glm::vec3 onBack = ant->transform().transformPoint({0.f, 1.f, 0.f});
+    EXPECT_TRUE(glm::all(
+        glm::epsilonEqual(box->transform().position(), glm::vec3(onBack.x, 0.f, onBack.z), 1e-3f)))
+        << "on the ground, not hanging in the air";
     EXPECT_FALSE(ant->boxOnEnemy->activeSelf()) << "the carried box is hidden";
     EXPECT_EQ(box->getComponent<BoxWithLoot>()->id_box, 0);
     ASSERT_EQ(save->lootElements.size(), 1u);
