@@ -114,7 +114,7 @@ glm::vec2 lookFieldPoint(engine::Scene& scene, glm::vec2 screen) {
 }
 
 void printBench(std::ostream& out, const std::vector<FrameSample>& samples, double coldStart,
-                const Window& window) {
+                double gameStart, const Window& window) {
     const BenchFigures f = summarise(samples);
     const glm::ivec2 size = window.drawableSize();
     const long rss = processMemoryKb("VmRSS").value_or(-1);
@@ -125,11 +125,12 @@ void printBench(std::ostream& out, const std::vector<FrameSample>& samples, doub
                   "  median frame %.2f ms (simulation %.2f ms, drawing %.2f ms), 95th percentile "
                   "%.2f ms\n"
                   "  draw calls per frame: median %.0f, most %d\n"
-                  "  cold start to the first drawn frame %.3f s\n"
+                  "  cold start to the first drawn frame %.3f s, of the game scene %.3f s\n"
                   "  resident memory %.1f MB (peak %.1f MB)\n",
                   f.frames, size.x, size.y, window.description().c_str(), f.medianFrame * 1e3,
                   f.medianSimulation * 1e3, f.medianDrawing * 1e3, f.slowFrame * 1e3,
-                  f.medianDrawCalls, f.maxDrawCalls, coldStart, rss / 1024.0, peak / 1024.0);
+                  f.medianDrawCalls, f.maxDrawCalls, coldStart, gameStart, rss / 1024.0,
+                  peak / 1024.0);
     out << line;
 }
 
@@ -177,6 +178,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         samples.reserve(static_cast<std::size_t>(*options.benchFrames));
     }
     double coldStart = -1.0;
+    double gameStart = -1.0; // the first frame that began in the game scene, built and drawn
 
     const auto wallStart = Clock::now();
     session.boot();
@@ -214,6 +216,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         }
         previousFrame = turnStart;
 
+        const bool inGameScene = session.runtime().scene.currentSceneIndex() == 1;
         const auto simStart = Clock::now();
         session.frame(dt);
         const auto simEnd = Clock::now();
@@ -233,6 +236,9 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         if (coldStart < 0.0) {
             coldStart = secondsSinceProcessStart().value_or(seconds(swapEnd - wallStart));
         }
+        if (gameStart < 0.0 && inGameScene) {
+            gameStart = secondsSinceProcessStart().value_or(seconds(swapEnd - wallStart));
+        }
         if (options.benchFrames) {
             const double draw = drawing->lastFrame().seconds;
             samples.push_back({seconds(swapEnd - turnStart), seconds(simEnd - simStart) - draw,
@@ -251,7 +257,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
     input.reset();
     drawing->releaseGpu();
     if (options.benchFrames) {
-        printBench(out, samples, coldStart, *window);
+        printBench(out, samples, coldStart, gameStart, *window);
     }
     out << session.summary(frames, seconds(Clock::now() - wallStart)) << "\n";
     return 0;
