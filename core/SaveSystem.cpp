@@ -117,16 +117,141 @@ std::string SaveSystem::BuildObjectKey(int index) {
     return "map0_objects_" + std::to_string(index);
 }
 
-bool SaveSystem::buildListChanged() const {
-    if (buildElements.size() != m_buildStored.size()) {
+std::string SaveSystem::LootObjectKey(int index) {
+    return "map0_loots_" + std::to_string(index);
+}
+
+namespace {
+
+// The built objects and the loot boxes are stored alike: a count key, then
+// one record per entry, "null" for an entry whose object is gone.
+bool listChanged(const std::vector<engine::Ref<engine::GameObject>>& list,
+                 const std::vector<bool>& stored) {
+    if (list.size() != stored.size()) {
         return true;
     }
-    for (std::size_t i = 0; i < buildElements.size(); ++i) {
-        if (live(buildElements[i]) != m_buildStored[i]) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (live(list[i]) != stored[i]) {
             return true;
         }
     }
     return false;
+}
+
+// Writes every entry's record (`record` gives none for an object that is not
+// of the list's kind), and remembers which entries were live. Only what
+// differs reaches the commit; an empty list that was never stored reads as
+// the default already.
+template <class Record>
+void saveList(const char* countKey, std::string (*key)(int),
+              const std::vector<engine::Ref<engine::GameObject>>& list, std::vector<bool>& stored,
+              const char* logLine, Record record) {
+    engine::SaveStore& store = engine::store();
+    const int n = static_cast<int>(list.size());
+    if (store.hasKey(countKey) ? store.getInt(countKey, -1) != n : n != 0) {
+        store.setInt(countKey, n);
+    }
+    stored.assign(list.size(), false);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::optional<std::string> text =
+            live(list[i]) ? record(*list[i]) : std::optional<std::string>();
+        const std::string value = text ? *text : "null";
+        const std::string k = key(static_cast<int>(i));
+        if (!store.hasKey(k) || store.getText(k) != value) {
+            store.setText(k, value);
+        }
+        stored[i] = text.has_value();
+        engine::log(logLine);
+    }
+}
+
+// The stored count, held to `most` so that a damaged count cannot stall the
+// start on millions of missing records.
+int storedCount(const char* countKey, int most) {
+    const int stored = engine::store().getInt(countKey, 0);
+    const int count = std::min(stored, most);
+    if (count != stored) {
+        engine::logWarning(std::string(countKey) + " " + std::to_string(stored) + " is above " +
+                           std::to_string(most) + "; read " + std::to_string(count));
+    }
+    return count;
+}
+
+// Reads records 0 .. count - 1 split at `separator`; `read` builds the entry
+// or gives the reason it cannot. True when an entry was missing, "null" or
+// refused, so that the list is to be stored again without gaps.
+template <class Read>
+bool readList(int count, std::string (*key)(int), char separator, bool logRecords, Read read) {
+    engine::SaveStore& store = engine::store();
+    bool renumbered = false;
+    for (int i = 0; i < count; ++i) {
+        const std::string k = key(i);
+        if (!store.hasKey(k)) {
+            engine::logWarning(k + " is missing; skipped");
+            renumbered = true;
+            continue;
+        }
+        const std::string text = store.getText(k);
+        if (logRecords) {
+            engine::log(text);
+        }
+        if (text == "null") {
+            renumbered = true;
+            continue;
+        }
+        const std::string why = read(k, records::split(text, separator));
+        if (!why.empty()) {
+            engine::logWarning(k + " record '" + text + "' " + why + "; skipped");
+            renumbered = true;
+        }
+    }
+    return renumbered;
+}
+
+// Fields first .. first + 9 of a placed object's record: world position,
+// world rotation x/y/z/w, local scale.
+struct Placement {
+    glm::vec3 position{0.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 scale{1.f};
+};
+std::optional<Placement> readPlacement(const std::vector<std::string_view>& f, std::size_t first) {
+    float v[10];
+    for (std::size_t k = 0; k < 10; ++k) {
+        const std::optional<float> x = engine::text::parseFloat(f[first + k]);
+        if (!x || !std::isfinite(*x)) {
+            return std::nullopt;
+        }
+        v[k] = *x;
+    }
+    return Placement{{v[0], v[1], v[2]}, glm::quat(v[6], v[3], v[4], v[5]), {v[7], v[8], v[9]}};
+}
+
+// A stored rotation made unit length; none when it holds no rotation at all.
+bool normalise(glm::quat& rotation) {
+    const float length = glm::length(rotation);
+    if (length < 1e-4f) {
+        return false;
+    }
+    rotation /= length;
+    return true;
+}
+
+const engine::GameObject* templateAt(const std::vector<engine::Ref<engine::GameObject>>& list,
+                                     int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.size()
+               ? list[static_cast<std::size_t>(index)].get()
+               : nullptr;
+}
+
+} // namespace
+
+bool SaveSystem::buildListChanged() const {
+    return listChanged(buildElements, m_buildStored);
+}
+
+bool SaveSystem::lootListChanged() const {
+    return listChanged(lootElements, m_lootStored);
 }
 
 void SaveSystem::ClearBuildPull() {
@@ -136,107 +261,59 @@ void SaveSystem::ClearBuildPull() {
 }
 
 void SaveSystem::Save_obj() {
-    engine::SaveStore& store = engine::store();
-    const int n = static_cast<int>(buildElements.size());
-    // Only what differs reaches the commit; an empty list that was never
-    // stored reads as the default already.
-    if (store.hasKey(kBuildCountKey) ? store.getInt(kBuildCountKey, -1) != n : n != 0) {
-        store.setInt(kBuildCountKey, n);
-    }
-    auto put = [&store](const std::string& key, const std::string& record) {
-        if (!store.hasKey(key) || store.getText(key) != record) {
-            store.setText(key, record);
-        }
-    };
-    m_buildStored.assign(buildElements.size(), false);
-    for (std::size_t i = 0; i < buildElements.size(); ++i) {
-        const int index = static_cast<int>(i);
-        const engine::GameObject* o = buildElements[i].get();
-        const BuildElement* element =
-            live(buildElements[i]) ? o->getComponent<BuildElement>() : nullptr;
-        if (!element) {
-            put(BuildObjectKey(index), "null");
-            engine::log("SAVE OBJ");
-            continue;
-        }
-        m_buildStored[i] = true;
-        const glm::vec3 p = o->transform().position();
-        const glm::quat r = o->transform().rotation();
-        const glm::vec3 sc = o->transform().localScale;
-        put(BuildObjectKey(index),
-            engine::text::formatInt(element->type_elements) + "/" +
-                records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z,
-                                     element->hp, element->max_hp},
-                                    '/'));
-        engine::log("SAVE OBJ");
-    }
+    saveList(kBuildCountKey, BuildObjectKey, buildElements, m_buildStored, "SAVE OBJ",
+             [](const engine::GameObject& o) -> std::optional<std::string> {
+                 const BuildElement* element = o.getComponent<BuildElement>();
+                 if (!element) {
+                     return std::nullopt;
+                 }
+                 const glm::vec3 p = o.transform().position();
+                 const glm::quat r = o.transform().rotation();
+                 const glm::vec3 sc = o.transform().localScale;
+                 return engine::text::formatInt(element->type_elements) + "/" +
+                        records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z,
+                                             element->hp, element->max_hp},
+                                            '/');
+             });
 }
 
 void SaveSystem::Load_obj() {
-    engine::SaveStore& store = engine::store();
-    const int stored = store.getInt(kBuildCountKey, 0);
-    const int count = std::min(stored, kMaxBuildObjects);
-    if (count != stored) {
-        engine::logWarning(std::string(kBuildCountKey) + " " + std::to_string(stored) +
-                           " is above " + std::to_string(kMaxBuildObjects) + "; read " +
-                           std::to_string(count));
-    }
+    const int count = storedCount(kBuildCountKey, kMaxBuildObjects);
     if (count < 1) {
         return;
     }
-    bool renumbered = false;
     engine::Scene& scene = engine::scene();
-    for (int i = 0; i < count; ++i) {
-        const std::string key = BuildObjectKey(i);
-        if (!store.hasKey(key)) {
-            engine::logWarning(key + " is missing; skipped");
-            renumbered = true;
-            continue;
-        }
-        const std::string text = store.getText(key);
-        if (text == "null") {
-            renumbered = true;
-            continue;
-        }
-        auto skip = [&](const std::string& why) {
-            engine::logWarning(key + " record '" + text + "' " + why + "; skipped");
-            renumbered = true;
-        };
-        const std::vector<std::string_view> f = records::split(text, '/');
-        if (f.size() != kBuildFields) {
-            skip(f.size() < kBuildFields ? "is short" : "has extra fields");
-            continue;
-        }
-        const std::optional<int> type = engine::text::parseInt(f[0]);
-        std::vector<float> v;
-        for (std::size_t k = 1; k < kBuildFields; ++k) {
-            const std::optional<float> x = engine::text::parseFloat(f[k]);
-            if (!x || !std::isfinite(*x)) {
-                break;
-            }
-            v.push_back(*x);
-        }
-        if (!type || v.size() != kBuildFields - 1) {
-            skip("does not parse");
-            continue;
-        }
-        if (*type < 0 || static_cast<std::size_t>(*type) >= buildPrefabs.size() ||
-            !buildPrefabs[static_cast<std::size_t>(*type)]) {
-            skip("names a template outside the building templates");
-            continue;
-        }
-        glm::quat rotation(v[6], v[3], v[4], v[5]); // stored x/y/z/w
-        const float length = glm::length(rotation);
-        if (length < 1e-4f) {
-            skip("holds no rotation");
-            continue;
-        }
-        rotation /= length;
-        const engine::GameObject& prefab = *buildPrefabs[static_cast<std::size_t>(*type)];
-        engine::GameObject* built = scene.instantiate(prefab, {v[0], v[1], v[2]}, rotation);
-        built->transform().localScale = {v[7], v[8], v[9]};
-        buildElements.emplace_back(built);
-    }
+    const bool renumbered =
+        readList(count, BuildObjectKey, '/', false,
+                 [&](const std::string&, const std::vector<std::string_view>& f) -> std::string {
+                     if (f.size() != kBuildFields) {
+                         return f.size() < kBuildFields ? "is short" : "has extra fields";
+                     }
+                     const std::optional<int> type = engine::text::parseInt(f[0]);
+                     std::optional<Placement> at = readPlacement(f, 1);
+                     // hp and max_hp are not read back, but a record must be whole.
+                     for (std::size_t k = 11; k < kBuildFields && at; ++k) {
+                         const std::optional<float> x = engine::text::parseFloat(f[k]);
+                         if (!x || !std::isfinite(*x)) {
+                             at.reset();
+                         }
+                     }
+                     if (!type || !at) {
+                         return "does not parse";
+                     }
+                     const engine::GameObject* prefab = templateAt(buildPrefabs, *type);
+                     if (!prefab) {
+                         return "names a template outside the building templates";
+                     }
+                     if (!normalise(at->rotation)) {
+                         return "holds no rotation";
+                     }
+                     engine::GameObject* built =
+                         scene.instantiate(*prefab, at->position, at->rotation);
+                     built->transform().localScale = at->scale;
+                     buildElements.emplace_back(built);
+                     return "";
+                 });
     m_buildStored.assign(buildElements.size(), true);
     engine::log("LOAD OBJ");
     if (renumbered) {
@@ -245,142 +322,70 @@ void SaveSystem::Load_obj() {
     }
 }
 
-std::string SaveSystem::LootObjectKey(int index) {
-    return "map0_loots_" + std::to_string(index);
-}
-
-bool SaveSystem::lootListChanged() const {
-    if (lootElements.size() != m_lootStored.size()) {
-        return true;
-    }
-    for (std::size_t i = 0; i < lootElements.size(); ++i) {
-        if (live(lootElements[i]) != m_lootStored[i]) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void SaveSystem::Save_LootBox() {
-    engine::SaveStore& store = engine::store();
-    const int n = static_cast<int>(lootElements.size());
-    if (store.hasKey(kLootCountKey) ? store.getInt(kLootCountKey, -1) != n : n != 0) {
-        store.setInt(kLootCountKey, n);
-    }
-    auto put = [&store](const std::string& key, const std::string& record) {
-        if (!store.hasKey(key) || store.getText(key) != record) {
-            store.setText(key, record);
-        }
-    };
-    m_lootStored.assign(lootElements.size(), false);
-    for (std::size_t i = 0; i < lootElements.size(); ++i) {
-        const int index = static_cast<int>(i);
-        const engine::GameObject* o = lootElements[i].get();
-        const BoxWithLoot* box = live(lootElements[i]) ? o->getComponent<BoxWithLoot>() : nullptr;
-        if (!box) {
-            put(LootObjectKey(index), "null");
-            engine::log("SAVE LOOT");
-            continue;
-        }
-        m_lootStored[i] = true;
-        const glm::vec3 p = o->transform().position();
-        const glm::quat r = o->transform().rotation();
-        const glm::vec3 sc = o->transform().localScale;
-        put(LootObjectKey(index),
-            engine::text::formatInt(box->type_box) + "|" +
-                records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z}, '|') +
-                "|" + box->OpenTime + "|" + engine::text::formatInt(box->id_box));
-        engine::log("SAVE LOOT");
-    }
+    saveList(kLootCountKey, LootObjectKey, lootElements, m_lootStored, "SAVE LOOT",
+             [](const engine::GameObject& o) -> std::optional<std::string> {
+                 const BoxWithLoot* box = o.getComponent<BoxWithLoot>();
+                 if (!box) {
+                     return std::nullopt;
+                 }
+                 const glm::vec3 p = o.transform().position();
+                 const glm::quat r = o.transform().rotation();
+                 const glm::vec3 sc = o.transform().localScale;
+                 return engine::text::formatInt(box->type_box) + "|" +
+                        records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z},
+                                            '|') +
+                        "|" + box->OpenTime + "|" + engine::text::formatInt(box->id_box);
+             });
 }
 
 void SaveSystem::Load_Loot() {
-    engine::SaveStore& store = engine::store();
-    const int stored = store.getInt(kLootCountKey, 0);
-    const int count = std::min(stored, kMaxBuildObjects);
-    if (count != stored) {
-        engine::logWarning(std::string(kLootCountKey) + " " + std::to_string(stored) +
-                           " is above " + std::to_string(kMaxBuildObjects) + "; read " +
-                           std::to_string(count));
-    }
+    const int count = storedCount(kLootCountKey, kMaxBuildObjects);
     if (count < 1) {
         return;
     }
-    bool renumbered = false;
     std::vector<int> storages; // one box per storage, or its items would show twice
     engine::Scene& scene = engine::scene();
-    for (int i = 0; i < count; ++i) {
-        const std::string key = LootObjectKey(i);
-        if (!store.hasKey(key)) {
-            engine::logWarning(key + " is missing; skipped");
-            renumbered = true;
-            continue;
-        }
-        const std::string text = store.getText(key);
-        engine::log(text);
-        if (text == "null") {
-            renumbered = true;
-            continue;
-        }
-        auto skip = [&](const std::string& why) {
-            engine::logWarning(key + " record '" + text + "' " + why + "; skipped");
-            renumbered = true;
-        };
-        const std::vector<std::string_view> f = records::split(text, '|');
-        if (f.size() != kLootFields && f.size() != kLootFields - 1) {
-            skip(f.size() < kLootFields - 1 ? "is short" : "has extra fields");
-            continue;
-        }
-        const std::optional<int> type = engine::text::parseInt(f[0]);
-        std::vector<float> v;
-        for (std::size_t k = 1; k <= 10; ++k) {
-            const std::optional<float> x = engine::text::parseFloat(f[k]);
-            if (!x || !std::isfinite(*x)) {
-                break;
+    const bool renumbered = readList(
+        count, LootObjectKey, '|', true,
+        [&](const std::string& key, const std::vector<std::string_view>& f) -> std::string {
+            if (f.size() != kLootFields && f.size() != kLootFields - 1) {
+                return f.size() < kLootFields - 1 ? "is short" : "has extra fields";
             }
-            v.push_back(*x);
-        }
-        std::optional<int> id;
-        if (f.size() == kLootFields) {
-            id = engine::text::parseInt(f[12]);
-        }
-        if (!type || v.size() != 10 || (f.size() == kLootFields && (!id || *id < 0))) {
-            skip("does not parse");
-            continue;
-        }
-        const engine::GameObject* prefab =
-            *type >= 0 && static_cast<std::size_t>(*type) < lootsPrefabs.size()
-                ? lootsPrefabs[static_cast<std::size_t>(*type)].get()
-                : nullptr;
-        if (!prefab || !prefab->getComponent<BoxWithLoot>()) {
-            skip("names a template outside the loot-box templates");
-            continue;
-        }
-        const int storage = id ? *id : prefab->getComponent<BoxWithLoot>()->id_box;
-        if (std::find(storages.begin(), storages.end(), storage) != storages.end()) {
-            skip("shares its storage with an earlier box");
-            continue;
-        }
-        glm::quat rotation(v[6], v[3], v[4], v[5]); // stored x/y/z/w
-        const float length = glm::length(rotation);
-        if (length < 1e-4f) {
-            skip("holds no rotation");
-            continue;
-        }
-        rotation /= length;
-        const std::string openTime(f[11]);
-        if (!openTime.empty() && !engine::text::parseDateTime(openTime)) {
-            engine::logWarning(key + " OpenTime '" + openTime +
-                               "' does not read as a date; the wait counts as over");
-        }
-        storages.push_back(storage);
-        engine::GameObject* copy = scene.instantiate(*prefab, {v[0], v[1], v[2]}, rotation);
-        copy->transform().localScale = {v[7], v[8], v[9]};
-        BoxWithLoot* box = copy->getComponent<BoxWithLoot>();
-        box->OpenTime = openTime;
-        box->id_box = storage;
-        lootElements.emplace_back(copy);
-    }
+            const std::optional<int> type = engine::text::parseInt(f[0]);
+            std::optional<Placement> at = readPlacement(f, 1);
+            std::optional<int> id;
+            if (f.size() == kLootFields) {
+                id = engine::text::parseInt(f[12]);
+            }
+            if (!type || !at || (f.size() == kLootFields && (!id || *id < 0))) {
+                return "does not parse";
+            }
+            const engine::GameObject* prefab = templateAt(lootsPrefabs, *type);
+            if (!prefab || !prefab->getComponent<BoxWithLoot>()) {
+                return "names a template outside the loot-box templates";
+            }
+            const int storage = id ? *id : prefab->getComponent<BoxWithLoot>()->id_box;
+            if (std::find(storages.begin(), storages.end(), storage) != storages.end()) {
+                return "shares its storage with an earlier box";
+            }
+            if (!normalise(at->rotation)) {
+                return "holds no rotation";
+            }
+            const std::string openTime(f[11]);
+            if (!openTime.empty() && !engine::text::parseDateTime(openTime)) {
+                engine::logWarning(key + " OpenTime '" + openTime +
+                                   "' does not read as a date; the wait counts as over");
+            }
+            storages.push_back(storage);
+            engine::GameObject* copy = scene.instantiate(*prefab, at->position, at->rotation);
+            copy->transform().localScale = at->scale;
+            BoxWithLoot* box = copy->getComponent<BoxWithLoot>();
+            box->OpenTime = openTime;
+            box->id_box = storage;
+            lootElements.emplace_back(copy);
+            return "";
+        });
     m_lootStored.assign(lootElements.size(), true);
     engine::log("LOAD Loot");
     if (renumbered) {
