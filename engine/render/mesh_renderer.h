@@ -18,6 +18,10 @@ public:
     glm::vec3 size{1.f}; // local extent of the mesh before the object's scale
     glm::vec3 center{0.f};
     glm::vec4 color{1.f};
+    // A picture of data/textures (by name, without ".png") tinted by color,
+    // repeated `tiling` times across the mesh; "" is plain colour.
+    std::string texture;
+    glm::vec2 tiling{1.f};
 
     // The world-space box around the mesh as the object's transform places it.
     Bounds bounds() const;
@@ -27,6 +31,8 @@ public:
         v.field("size", size);
         v.field("center", center);
         v.field("color", color);
+        v.field("texture", texture);
+        v.field("tiling", tiling);
     }
 };
 

@@ -19,6 +19,7 @@ class SaveStore;
 class AnalyticsProvider;
 class AdvertisingProvider;
 class Browser;
+class AudioDevice;
 class Runtime;
 
 // A platform layer that takes part in the frame (input, physics, interface,
@@ -41,6 +42,7 @@ struct Services {
     Browser* browser = nullptr;
     // Its notifications are delivered at the start of each frame.
     AdvertisingProvider* advertising = nullptr;
+    AudioDevice* audio = nullptr; // none: engine::audio() is a silent device
 };
 
 class Runtime {
@@ -78,6 +80,10 @@ public:
     bool paused() const { return m_paused; }
     // Application end: scripts hear it, then the store commits and tidies up.
     void quit();
+    // A script (the pause menu's Quit) asks the application to end; the
+    // platform loop sees it after the frame and calls quit().
+    void requestQuit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
 
     std::string setting(const std::string& key, const std::string& fallback = "") const;
 
@@ -90,6 +96,7 @@ private:
     std::vector<FrameSystem*> m_systems;
     double m_fixedAccumulator = 0.0;
     bool m_paused = false;
+    bool m_quitRequested = false;
     Runtime* m_previous = nullptr;
 };
 
