@@ -5,8 +5,10 @@
 #include "core/ChangeLevel.h"
 #include "core/DeathWatch.h"
 #include "core/DoorSystem.h"
+#include "core/FeedbackScripts.h"
 #include "core/GameController.h"
 #include "core/LookAt.h"
+#include "core/PauseScripts.h"
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
 #include "core/ToolsController.h"
@@ -46,6 +48,7 @@
 #include "services/MyAppStart.h"
 #include "services/ShowInterstitialScript.h"
 #include "services/ShowRewardedVideoScript.h"
+#include "services/SoundScripts.h"
 #include "services/VideoButton.h"
 #include "world/EnemyScripts.h"
 #include "world/GrassPoint.h"
@@ -92,6 +95,9 @@ void registerGameScripts(engine::ComponentRegistry& registry) {
     registerBuildScripts(registry);
     registerEnemyScripts(registry);
     registerLootScripts(registry);
+    registerFeedbackScripts(registry);
+    registerPauseScripts(registry);
+    registerSoundScripts(registry);
 
     registry.add<Pello::PelloMovement>("PelloMovement");
     registry.add<Pello::Joystick>("Joystick");
@@ -146,4 +152,7 @@ void registerGameActions(engine::ActionRegistry& actions) {
     registerBuildActions(actions);
     registerEnemyActions(actions);
     registerLootActions(actions);
+    registerFeedbackActions(actions);
+    registerPauseActions(actions);
+    registerSoundActions(actions);
 }

@@ -20,6 +20,7 @@ class AnalyticsProvider;
 class AdvertisingProvider;
 class Browser;
 class AudioDevice;
+class Haptics;
 class Runtime;
 
 // A platform layer that takes part in the frame (input, physics, interface,
@@ -43,6 +44,7 @@ struct Services {
     // Its notifications are delivered at the start of each frame.
     AdvertisingProvider* advertising = nullptr;
     AudioDevice* audio = nullptr; // none: engine::audio() is a silent device
+    Haptics* haptics = nullptr;   // a phone's vibration, where there is one
 };
 
 class Runtime {
