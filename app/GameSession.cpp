@@ -1,9 +1,11 @@
 #include "app/GameSession.h"
 
 #include "app/ModalKeyGate.h"
+#include "app/SdlAudio.h"
 
 #include "core/GameScripts.h"
 #include "engine/animation/animation_components.h"
+#include "engine/audio/audio_source.h"
 #include "engine/input/input_system.h"
 #include "engine/input/replay.h"
 #include "engine/log.h"
@@ -26,6 +28,7 @@
 #include "engine/ui/actions.h"
 #include "engine/ui/pointer_system.h"
 #include "engine/ui/ui_components.h"
+#include "services/SoundSettings.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +43,7 @@ struct GameSession::Parts {
     fs::path dataDir;
     std::unique_ptr<engine::SaveStore> store;
     std::unique_ptr<engine::ShiftedClock> clock; // --clock-offset; outlives the runtime
+    std::unique_ptr<engine::AudioDevice> audio;  // none: the silent device; outlives the runtime
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::JsonLinesAnalytics> analytics;
     std::unique_ptr<engine::AdvertisingProvider> advertising;
@@ -87,6 +91,7 @@ void registerComponentTypes() {
         engine::registerAnimationComponents(engine::ComponentRegistry::global());
         engine::registerPhysicsComponents(engine::ComponentRegistry::global());
         engine::registerNavigationComponents(engine::ComponentRegistry::global());
+        engine::registerAudioComponents(engine::ComponentRegistry::global());
         registerGameScripts(engine::ComponentRegistry::global());
         registerGameActions(engine::ActionRegistry::global());
         done = true;
@@ -214,6 +219,16 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
             rt.time, rt.random, engine::OfflineAdSettings::fromRuntime(rt));
     }
     rt.services.advertising = p.advertising.get();
+    // Sound in the window only: headless runs and tests hear the silent device.
+    if (!options.headless) {
+        std::string why;
+        p.audio = openSdlAudio(dataDir / "sounds", why);
+        if (!p.audio) {
+            engine::log("sound: no audio device (" + why + "); playing silent");
+        }
+        rt.services.audio = p.audio.get();
+    }
+    SoundSettings::ApplyStoredVolumes();
     rt.scene.registerScene(0, engine::sceneBuilder(boot));
     rt.scene.registerScene(1, engine::sceneBuilder(scene1));
 
@@ -248,6 +263,7 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     // after the scripts' updates.
     session->addSystem(std::make_unique<engine::NavigationWorld>());
     session->addSystem(std::make_unique<engine::PointerSystem>());
+    session->addSystem(std::make_unique<engine::AudioListenerSystem>());
     exitCode = 0;
     return session;
 }

@@ -1,0 +1,74 @@
+#include "engine/audio/audio_source.h"
+
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+AudioBus AudioSource::audioBus() const {
+    if (bus == "effects") {
+        return AudioBus::Effects;
+    }
+    if (bus != "ambience") {
+        logWarning("AudioSource \"" + gameObject().name() + "\": bus \"" + bus +
+                   "\" is no bus; ambience");
+    }
+    return AudioBus::Ambience;
+}
+
+void AudioSource::onEnable() {
+    if (sound.empty()) {
+        return;
+    }
+    AudioDevice& device = audio();
+    const glm::vec3 at = transform().position();
+    if (!loop) {
+        if (positional) {
+            device.playAt(sound, at, volume);
+        } else {
+            device.play(sound, volume, audioBus());
+        }
+        return;
+    }
+    m_loop = device.startLoop(sound, volume, audioBus());
+    if (positional && m_loop != 0) {
+        device.moveLoop(m_loop, at);
+    }
+}
+
+void AudioSource::onDisable() {
+    if (m_loop != 0) {
+        audio().stopLoop(m_loop);
+        m_loop = 0;
+    }
+}
+
+void AudioSource::lateUpdate() {
+    if (positional && m_loop != 0) {
+        audio().moveLoop(m_loop, transform().position());
+    }
+}
+
+void AudioListenerSystem::draw(Runtime& rt) {
+    if (!m_eye || !m_eye->isActiveAndEnabled()) {
+        m_eye = nullptr;
+        rt.scene.forEachLiveComponent([&](Component& c) {
+            if (!m_eye) {
+                m_eye = dynamic_cast<Camera*>(&c);
+            }
+        });
+    }
+    if (const Camera* eye = m_eye.get()) {
+        const Transform& t = eye->transform();
+        audio().setListener(t.position(), t.forward());
+    }
+}
+
+void registerAudioComponents(ComponentRegistry& registry) {
+    registry.add<AudioSource>("AudioSource");
+}
+
+} // namespace engine
