@@ -6,8 +6,11 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -15,6 +18,36 @@ namespace {
 constexpr int kChannels = 24;
 constexpr float kHearing = 45.f; // scene units: farther sounds are not heard
 constexpr float kNear = 3.f;     // within this a sound is at its full volume
+
+// A machine without a sound card makes the sound library's probing print a
+// dozen lines of its own to stderr; while the device opens they go nowhere
+// (the failure itself is reported from SDL's error text).
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 class SdlAudio final : public engine::AudioDevice {
 public:
@@ -31,7 +64,8 @@ public:
         }
     }
 
-    bool open(const std::filesystem::path& dir, std::string& error) {
+    bool open(std::string& error) {
+        QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;
@@ -42,6 +76,11 @@ public:
             return false;
         }
         Mix_AllocateChannels(kChannels);
+        m_open = true;
+        return true;
+    }
+
+    void load(const std::filesystem::path& dir) {
         m_state.assign(kChannels, Channel{});
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
@@ -55,7 +94,6 @@ public:
                                    " does not load: " + Mix_GetError());
             }
         }
-        return true;
     }
 
     void play(std::string_view name, float volume, engine::AudioBus bus) override {
@@ -138,7 +176,8 @@ private:
         engine::LoopId loop = 0;
     };
 
-    static bool alive() { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }
+    // Open, and not yet shut down with the window's SDL_Quit.
+    bool alive() const { return m_open && SDL_WasInit(SDL_INIT_AUDIO) != 0; }
 
     Channel* loopChannel(engine::LoopId loop) {
         auto it = m_loops.find(loop);
@@ -240,6 +279,7 @@ private:
     float m_master = 1.f;
     float m_bus[2] = {1.f, 1.f};
     bool m_muted = false;
+    bool m_open = false;
 };
 
 } // namespace
@@ -247,8 +287,9 @@ private:
 std::unique_ptr<engine::AudioDevice> openSdlAudio(const std::filesystem::path& soundDir,
                                                   std::string& error) {
     auto device = std::make_unique<SdlAudio>();
-    if (!device->open(soundDir, error)) {
+    if (!device->open(error)) {
         return nullptr;
     }
+    device->load(soundDir);
     return device;
 }
