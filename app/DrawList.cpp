@@ -13,6 +13,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <tuple>
 
 Frustum Frustum::fromMatrix(const glm::mat4& m) {
     // Rows of the matrix (glm is column-major: m[column][row]).
@@ -74,6 +75,11 @@ void DrawList::build(engine::Scene& scene, float aspect) {
     light.fogColor = l.fogColor;
     light.fogStart = l.fogStart;
     light.fogEnd = l.fogEnd;
+    light.fogFromSky = l.fogFromSky;
+    light.zenith = l.skyColor;
+    light.sunSize = l.sunSize;
+    shadow.enabled = false;
+    shadow.casters.clear();
 
     if (!camera) {
         sky = Camera().clearColor;
@@ -82,14 +88,30 @@ void DrawList::build(engine::Scene& scene, float aspect) {
     hasCamera = true;
     sky = camera->clearColor;
     eye = camera->transform().position();
+    forward = camera->transform().forward();
     viewProjection = camera->projectionMatrix(aspect > 0.f ? aspect : 1.f) * camera->viewMatrix();
     const Frustum frustum = Frustum::fromMatrix(viewProjection);
 
-    std::map<std::pair<MeshKey, bool>, std::size_t> slots; // group of each (mesh, transparency)
+    Frustum shadowFrustum;
+    if (sun && l.shadows && l.shadowDistance > 0.f) {
+        fitShadow(l.shadowDistance);
+        shadowFrustum = Frustum::fromMatrix(shadow.viewProjection);
+    }
+
+    // Group of each (mesh, texture, transparency); casters by mesh alone.
+    std::map<std::tuple<MeshKey, std::string, bool>, std::size_t> slots;
+    std::map<MeshKey, std::size_t> casterSlots;
     for (const MeshRenderer* r : renderers) {
-        if (!frustum.intersects(r->bounds())) {
+        const Bounds box = r->bounds();
+        const bool inView = frustum.intersects(box);
+        const bool water = r->texture == kWaterTexture;
+        const bool transparent = water || r->color.a < 0.999f;
+        const bool casts = shadow.enabled && !transparent && shadowFrustum.intersects(box);
+        if (!inView) {
             ++culled;
-            continue;
+            if (!casts) {
+                continue;
+            }
         }
         std::optional<MeshKind> kind = meshKindFromName(r->mesh);
         if (!kind) {
@@ -97,14 +119,25 @@ void DrawList::build(engine::Scene& scene, float aspect) {
             kind = MeshKind::Box;
         }
         const MeshKey key = meshKeyFor(*kind, r->size);
-        const bool transparent = r->color.a < 0.999f;
-        auto [it, fresh] = slots.try_emplace({key, transparent}, groups.size());
+        const glm::mat4 world = r->transform().localToWorld();
+        const DrawInstance instance{glm::scale(glm::translate(world, r->center), r->size), r->color,
+                                    r->tiling};
+        if (casts) {
+            auto [c, freshCaster] = casterSlots.try_emplace(key, shadow.casters.size());
+            if (freshCaster) {
+                shadow.casters.push_back(DrawGroup{key, false, {}, {}, {}, false});
+            }
+            shadow.casters[c->second].instances.push_back(instance);
+        }
+        if (!inView) {
+            continue;
+        }
+        auto [it, fresh] = slots.try_emplace({key, r->texture, transparent}, groups.size());
         if (fresh) {
-            groups.push_back(DrawGroup{key, transparent, {}, {}});
+            groups.push_back(DrawGroup{key, transparent, {}, {}, r->texture, water});
         }
         DrawGroup& g = groups[it->second];
-        const glm::mat4 world = r->transform().localToWorld();
-        g.instances.push_back({glm::scale(glm::translate(world, r->center), r->size), r->color});
+        g.instances.push_back(instance);
         if (transparent) {
             g.distances.push_back(glm::distance(eye, glm::vec3(world * glm::vec4(r->center, 1.f))));
         }
@@ -119,13 +152,40 @@ void DrawList::build(engine::Scene& scene, float aspect) {
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(),
                   [&](std::size_t a, std::size_t b) { return g.distances[a] > g.distances[b]; });
-        DrawGroup sorted{g.mesh, true, {}, {}};
+        DrawGroup sorted{g.mesh, true, {}, {}, g.texture, g.water};
         for (std::size_t i : order) {
             sorted.instances.push_back(g.instances[i]);
             sorted.distances.push_back(g.distances[i]);
         }
         g = std::move(sorted);
     }
-    std::stable_partition(groups.begin(), groups.end(),
-                          [](const DrawGroup& g) { return !g.transparent; });
+    // Opaque, then water (the floor under it is drawn), then glass.
+    std::stable_sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+        auto rank = [](const DrawGroup& g) { return g.transparent ? (g.water ? 1 : 2) : 0; };
+        return rank(a) < rank(b);
+    });
+}
+
+void DrawList::fitShadow(float distance) {
+    // A box around the part of the view nearest the eye, seen along the
+    // light. Its centre moves in whole texels of the map, so that shadow
+    // edges do not crawl as the player walks.
+    shadow.enabled = true;
+    shadow.radius = distance;
+    const glm::vec3 dir = light.direction;
+    const glm::vec3 up =
+        std::abs(dir.y) > 0.99f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+    const glm::mat4 rotation = glm::lookAtRH(glm::vec3(0.f), dir, up);
+    glm::vec3 centre = eye + forward * (distance * 0.6f);
+    glm::vec3 inLight = glm::vec3(rotation * glm::vec4(centre, 1.f));
+    const float texel = 2.f * distance / static_cast<float>(kShadowMapSize);
+    inLight.x = std::floor(inLight.x / texel) * texel;
+    inLight.y = std::floor(inLight.y / texel) * texel;
+    centre = glm::vec3(glm::inverse(rotation) * glm::vec4(inLight, 1.f));
+    shadow.centre = centre;
+    const float depth = 4.f * distance + 100.f; // tall casters behind the box still shade it
+    const glm::mat4 view = glm::lookAtRH(centre - dir * depth * 0.5f, centre, up);
+    const glm::mat4 projection =
+        glm::orthoRH_NO(-distance, distance, -distance, distance, 0.f, depth);
+    shadow.viewProjection = projection * view;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,7 @@ struct Frustum {
 struct DrawInstance {
     glm::mat4 model;
     glm::vec4 color;
+    glm::vec2 tiling{1.f};
 };
 
 struct DrawGroup {
@@ -33,7 +35,11 @@ struct DrawGroup {
     bool transparent = false; // drawn after the opaque groups, blended, far to near
     std::vector<DrawInstance> instances;
     std::vector<float> distances; // eye distance of each instance (transparent groups)
+    std::string texture;          // "" for plain colour
+    bool water = false;           // the water surface (texture "water"), drawn as transparent
 };
+
+inline constexpr const char* kWaterTexture = "water";
 
 struct SceneLight {
     glm::vec3 direction{0.f, -1.f, 0.f}; // the way the light travels
@@ -42,6 +48,21 @@ struct SceneLight {
     glm::vec4 fogColor{0.7f, 0.8f, 0.9f, 1.f};
     float fogStart = 40.f;
     float fogEnd = 220.f;
+    bool fogFromSky = true;
+    glm::vec4 zenith{0.28f, 0.5f, 0.9f, 0.f}; // alpha: share of the gradient
+    float sunSize = 1.5f;                     // degrees
+};
+
+// One orthographic shadow map from the light around the view near the eye,
+// and the opaque meshes inside it grouped by mesh alone.
+inline constexpr int kShadowMapSize = 2048; // texels on a side
+
+struct ShadowView {
+    bool enabled = false;
+    glm::mat4 viewProjection{1.f};
+    glm::vec3 centre{0.f};
+    float radius = 0.f;
+    std::vector<DrawGroup> casters;
 };
 
 class DrawList {
@@ -54,9 +75,14 @@ public:
     glm::vec4 sky{0.55f, 0.75f, 0.95f, 1.f};
     glm::mat4 viewProjection{1.f};
     glm::vec3 eye{0.f};
+    glm::vec3 forward{0.f, 0.f, 1.f};
     SceneLight light;
     // Opaque groups first, then the transparent ones; none is empty.
     std::vector<DrawGroup> groups;
+    ShadowView shadow;
     int visible = 0; // instances drawn
     int culled = 0;  // shown renderers outside the view
+
+private:
+    void fitShadow(float distance);
 };

@@ -17,8 +17,8 @@ constexpr int kCapsuleMaxVariant = 40;
 struct Builder {
     MeshData mesh;
 
-    std::uint32_t vertex(glm::vec3 p, glm::vec3 n) {
-        mesh.vertices.push_back({p, glm::normalize(n)});
+    std::uint32_t vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
+        mesh.vertices.push_back({p, glm::normalize(n), uv});
         return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
     }
     // Adds a triangle, wound so that it faces along `outward`.
@@ -62,8 +62,17 @@ MeshData box() {
             const glm::vec3 u = axes[(axis + 1) % 3] * 0.5f;
             const glm::vec3 v = axes[(axis + 2) % 3] * 0.5f;
             const glm::vec3 c = n * 0.5f;
-            b.quad(b.vertex(c - u - v, n), b.vertex(c + u - v, n), b.vertex(c + u + v, n),
-                   b.vertex(c - u + v, n), n);
+            // The top and bottom map x and z, the sides their horizontal axis
+            // and y, so that a picture stands upright on every side.
+            auto uv = [axis](glm::vec3 p) {
+                return axis == 1   ? glm::vec2(p.x, p.z) + 0.5f
+                       : axis == 0 ? glm::vec2(p.z, p.y) + 0.5f
+                                   : glm::vec2(p.x, p.y) + 0.5f;
+            };
+            const glm::vec3 corners[4] = {c - u - v, c + u - v, c + u + v, c - u + v};
+            b.quad(b.vertex(corners[0], n, uv(corners[0])), b.vertex(corners[1], n, uv(corners[1])),
+                   b.vertex(corners[2], n, uv(corners[2])), b.vertex(corners[3], n, uv(corners[3])),
+                   n);
         }
     }
     return b.mesh;
@@ -80,8 +89,9 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& profile) {
     for (const ProfilePoint& p : profile) {
         std::vector<std::uint32_t> row;
         for (int s = 0; s <= kSegments; ++s) {
-            const float a = 2.f * kPi * static_cast<float>(s) / kSegments;
-            row.push_back(b.vertex(ring(a, p.radius, p.y), ring(a, p.nr, p.ny)));
+            const float u = static_cast<float>(s) / kSegments;
+            const float a = 2.f * kPi * u;
+            row.push_back(b.vertex(ring(a, p.radius, p.y), ring(a, p.nr, p.ny), {u, p.y + 0.5f}));
         }
         if (!previous.empty()) {
             for (int s = 0; s < kSegments; ++s) {
@@ -94,10 +104,11 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& profile) {
 
 void cap(Builder& b, float radius, float y, float sign) {
     const glm::vec3 n(0.f, sign, 0.f);
-    const std::uint32_t centre = b.vertex({0.f, y, 0.f}, n);
+    const std::uint32_t centre = b.vertex({0.f, y, 0.f}, n, glm::vec2(0.5f));
     std::vector<std::uint32_t> rim;
     for (int s = 0; s <= kSegments; ++s) {
-        rim.push_back(b.vertex(ring(2.f * kPi * static_cast<float>(s) / kSegments, radius, y), n));
+        const glm::vec3 p = ring(2.f * kPi * static_cast<float>(s) / kSegments, radius, y);
+        rim.push_back(b.vertex(p, n, glm::vec2(p.x, p.z) + 0.5f));
     }
     for (int s = 0; s < kSegments; ++s) {
         b.triangle(centre, rim[s], rim[s + 1], n);
@@ -163,8 +174,10 @@ MeshData capsule(float ratio) {
 MeshData plane() {
     Builder b;
     const glm::vec3 up(0.f, 1.f, 0.f);
-    b.quad(b.vertex({-0.5f, 0.f, -0.5f}, up), b.vertex({-0.5f, 0.f, 0.5f}, up),
-           b.vertex({0.5f, 0.f, 0.5f}, up), b.vertex({0.5f, 0.f, -0.5f}, up), up);
+    b.quad(b.vertex({-0.5f, 0.f, -0.5f}, up, {0.f, 0.f}),
+           b.vertex({-0.5f, 0.f, 0.5f}, up, {0.f, 1.f}),
+           b.vertex({0.5f, 0.f, 0.5f}, up, {1.f, 1.f}),
+           b.vertex({0.5f, 0.f, -0.5f}, up, {1.f, 0.f}), up);
     return b.mesh;
 }
 
@@ -182,7 +195,8 @@ MeshData blade() {
         // at the foot and turns upwards as the blade bends forward.
         const glm::vec3 n = glm::cross(glm::vec3(0.f, 1.f, slope(t)), glm::vec3(1.f, 0.f, 0.f));
         const float y = t - 0.5f, z = bend(t), w = 0.5f * width(t);
-        rows.push_back({b.vertex({-w, y, z}, n), b.vertex({w, y, z}, n)});
+        // The picture spans the blade's width at every height (foot v = 0).
+        rows.push_back({b.vertex({-w, y, z}, n, {0.f, t}), b.vertex({w, y, z}, n, {1.f, t})});
     }
     for (int i = 0; i < kBladeRows; ++i) {
         const glm::vec3 n = b.mesh.vertices[rows[i][0]].normal;

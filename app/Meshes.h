@@ -32,6 +32,7 @@ MeshKey meshKeyFor(MeshKind kind, const glm::vec3& size);
 struct MeshVertex {
     glm::vec3 position;
     glm::vec3 normal;
+    glm::vec2 uv; // 0..1 across the mesh; a renderer's tiling repeats it
 };
 
 struct MeshData {

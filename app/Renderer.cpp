@@ -3,6 +3,9 @@
 #include "app/DebugLinePass.h"
 #include "app/Gl.h"
 #include "app/MeshPass.h"
+#include "app/ShadowPass.h"
+#include "app/SkyPass.h"
+#include "app/Textures.h"
 #include "app/UiPass.h"
 #include "app/Window.h"
 #include "engine/log.h"
@@ -16,10 +19,22 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::create(Window& window, const std::filesystem::path& dataDir,
                                            std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer(window));
+    r->m_textures = std::make_unique<Textures>(dataDir / "textures");
     r->m_meshes = std::make_unique<MeshPass>();
     if (!r->m_meshes->init(window.gles(), error)) {
         return nullptr;
     }
+    r->m_shadows = std::make_unique<ShadowPass>();
+    if (!r->m_shadows->init(window.gles(), error)) {
+        return nullptr;
+    }
+    r->m_sky = std::make_unique<SkyPass>();
+    if (!r->m_sky->init(window.gles(), error)) {
+        return nullptr;
+    }
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    r->m_multisample = samples > 1;
     r->m_lines = std::make_unique<DebugLinePass>();
     if (!r->m_lines->init(window.gles(), error)) {
         return nullptr;
@@ -41,7 +56,10 @@ void Renderer::releaseGpu() {
     m_uiBuilder.reset();
     m_ui.reset();
     m_lines.reset();
+    m_sky.reset();
+    m_shadows.reset();
     m_meshes.reset();
+    m_textures.reset();
 }
 
 void Renderer::draw(engine::Runtime& runtime) {
@@ -53,7 +71,24 @@ void Renderer::draw(engine::Runtime& runtime) {
     glViewport(0, 0, size.x, size.y);
     m_list.build(runtime.scene, size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f);
     m_stats = {};
-    m_stats.drawCalls = m_meshes->draw(m_list);
+    m_meshes->upload(m_list);
+    MeshPass::Frame frame;
+    frame.textures = m_textures.get();
+    frame.time = static_cast<float>(runtime.time.unscaledTime);
+    frame.multisample = m_multisample;
+    if (m_list.hasCamera && m_list.shadow.enabled) {
+        const std::size_t base = m_meshes->casterBase();
+        m_stats.drawCalls +=
+            m_shadows->draw(m_list.shadow, [&](const MeshKey& key, std::size_t first) {
+                return m_meshes->bind(key, base + first);
+            });
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        frame.shadowMap = m_shadows->depthTexture();
+    }
+    m_stats.drawCalls += m_meshes->drawOpaque(m_list, frame);
+    m_stats.drawCalls += m_sky->draw(m_list);
+    m_stats.drawCalls += m_meshes->drawTransparent(m_list, frame);
     if (m_list.hasCamera) {
         m_stats.drawCalls += m_lines->draw(engine::DebugDraw::lines(), m_list.viewProjection);
     }

@@ -1,8 +1,9 @@
 #pragma once
-// Draws the frame at the runtime's draw step: the scene through its camera,
-// the developer's lines over it, then (when there is one) the interface on
-// top. Needs the window's OpenGL
-// context to be current.
+// Draws the frame at the runtime's draw step: the light's shadow map, the
+// opaque scene through its camera, the sky behind it, the water and the
+// see-through meshes, the particles, the developer's lines, then (when there
+// is one) the interface on top. Needs the window's OpenGL context to be
+// current.
 #include "app/DrawList.h"
 #include "app/Font.h"
 #include "app/UiDraw.h"
@@ -14,8 +15,11 @@
 
 class Window;
 class MeshPass;
+class ShadowPass;
+class SkyPass;
 class DebugLinePass;
 class UiPass;
+class Textures;
 
 struct DrawStats {
     int drawCalls = 0;
@@ -27,8 +31,8 @@ struct DrawStats {
 class Renderer : public engine::FrameSystem {
 public:
     // Null when the shaders do not build; error says why.
-    // Pictures come from dataDir/ui; the font from FORMICARY_FONT in the
-    // environment, else the one the game was built with.
+    // Pictures come from dataDir/ui, surfaces from dataDir/textures; the font from FORMICARY_FONT
+    // in the environment, else the one the game was built with.
     static std::unique_ptr<Renderer> create(Window& window, const std::filesystem::path& dataDir,
                                             std::string& error);
     ~Renderer() override;
@@ -45,7 +49,11 @@ private:
     explicit Renderer(Window& window);
 
     Window& m_window;
+    std::unique_ptr<Textures> m_textures;
     std::unique_ptr<MeshPass> m_meshes;
+    std::unique_ptr<ShadowPass> m_shadows;
+    std::unique_ptr<SkyPass> m_sky;
+    bool m_multisample = false;
     std::unique_ptr<DebugLinePass> m_lines;
     std::unique_ptr<UiPass> m_ui;
     Font m_font;

@@ -4,8 +4,29 @@
 
 std::string shaderPrelude(bool gles) {
     return gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
+                  "precision highp sampler2DShadow;\n"
                 : "#version 330 core\n";
 }
+
+const char* const kSkyGlsl = R"(
+uniform vec3 uHorizon;
+uniform vec4 uZenith;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uSunCos;
+vec3 skyColor(vec3 d, bool disc) {
+    // A pale band holds at the horizon, then the blue deepens upwards.
+    float x = clamp((d.y - 0.06) / 0.94, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uZenith.rgb, x * x * (3.0 - 2.0 * x) * uZenith.a);
+    float toSun = dot(d, uSunDirection);
+    float glow = pow(max(toSun, 0.0), 48.0);
+    c = mix(c, uSunColor, glow * 0.45);
+    if (disc) {
+        c = mix(c, uSunColor * 1.2, smoothstep(uSunCos - 0.00015, uSunCos + 0.00015, toSun));
+    }
+    return c;
+}
+)";
 
 namespace {
 

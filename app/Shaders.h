@@ -10,6 +10,12 @@
 // "#version 330 core" or "#version 300 es" plus the default precisions.
 std::string shaderPrelude(bool gles);
 
+// GLSL shared by the passes that show the sky (the sky itself, the fog, the
+// water's reflection): skyColor(direction) from the uniforms uHorizon,
+// uZenith (alpha: share of the gradient), uSunDirection (towards the sun),
+// uSunColor and uSunCos (cosine of the disc's radius; above 1: no disc).
+extern const char* const kSkyGlsl;
+
 class ShaderProgram {
 public:
     ShaderProgram() = default;

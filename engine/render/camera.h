@@ -27,15 +27,25 @@ public:
     }
 };
 
-// A directional light and the scene's fog.
+// A directional light, the sky it shines from and the scene's fog. The sky
+// runs from the camera's clear colour at the horizon up to skyColor (its
+// alpha says how far: 0 keeps the sky one flat colour) with the sun's disc
+// where the light comes from.
 class DirectionalLight : public Script<DirectionalLight> {
 public:
     glm::vec3 color{1.f, 0.97f, 0.9f};
     float intensity = 1.f;
     glm::vec3 ambient{0.35f, 0.4f, 0.45f};
-    glm::vec4 fogColor{0.7f, 0.8f, 0.9f, 1.f};
-    float fogStart = 40.f; // scene units from the eye
+    glm::vec4 fogColor{0.7f, 0.8f, 0.9f, 1.f}; // rgb used only when fogFromSky is off
+    float fogStart = 40.f;                     // scene units from the eye
     float fogEnd = 220.f;
+    // The fog takes the sky's colour in each direction, so far things fade
+    // into the horizon with no line between them.
+    bool fogFromSky = true;
+    glm::vec4 skyColor{0.28f, 0.5f, 0.9f, 0.f}; // at the zenith
+    float sunSize = 1.5f;                       // the disc's radius, degrees; 0: none
+    bool shadows = true;
+    float shadowDistance = 28.f; // shadows are drawn this far around the view near the eye
 
     // The light shines along its object's forward axis.
     glm::vec3 direction() const;
@@ -47,6 +57,11 @@ public:
         v.field("fogColor", fogColor);
         v.field("fogStart", fogStart);
         v.field("fogEnd", fogEnd);
+        v.field("fogFromSky", fogFromSky);
+        v.field("skyColor", skyColor);
+        v.field("sunSize", sunSize);
+        v.field("shadows", shadows);
+        v.field("shadowDistance", shadowDistance);
     }
 };
 
