@@ -5,7 +5,7 @@
 
 class DEADZONE : public engine::Script<DEADZONE>, public engine::PhysicsListener {
 public:
-    void onCollisionEnter(const engine::Collision& c) override { Touch(c); }
+    void onCollisionEnter(const engine::Collision& c) override;
     void onCollisionStay(const engine::Collision& c) override { Touch(c); }
 
 private:

@@ -1,5 +1,6 @@
 #include "movement/PelloJump.h"
 
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/physics/character_controller.h"
 #include "engine/scene/game_object.h"
@@ -31,6 +32,7 @@ void PelloJump::Jump() {
     // same at every frame rate (moving here as well would add a step).
     controller->moveDiraction.y = jumpForce;
     controller->takeOff = true;
+    engine::audio().play("jump", 0.8f);
 }
 
 } // namespace Pello

@@ -1,5 +1,6 @@
 #include "movement/PelloLadderMovement.h"
 
+#include "engine/audio/audio.h"
 #include "engine/mathf.h"
 #include "engine/physics/character_controller.h"
 #include "engine/scene/game_object.h"
@@ -47,6 +48,7 @@ void PelloLadderMovement::Cling(engine::Transform& ladderTransform, glm::vec3 bo
     const glm::vec3 r = glm::normalize(ladderTransform.right());
     clingPlayerRotation = std::atan2(-r.x, -r.z) * 180.f / 3.14159265358979f;
     oldPlayerPosition = transform().position();
+    rungTravel = kRungStep * 0.5f; // the first rung is heard soon after taking hold
     // Hang clear of the ladder's face, so that the eye is not inside it: the
     // ladder's depth along r, from its corners, plus the body's radius.
     const glm::vec3 extent = glm::abs(top - bottom) * 0.5f;
@@ -105,8 +107,15 @@ void PelloLadderMovement::Climb() {
         step *= std::max(0.f, headroom) / step.y;
     }
     engine::CharacterController* cc = controller ? controller->GetCharacterController() : nullptr;
+    const float before = body.position().y;
     if (cc) {
         cc->move(step);
+    }
+    // Hands on the rungs: counted from how far the body really went.
+    rungTravel += std::abs(body.position().y - before);
+    if (rungTravel >= kRungStep) {
+        rungTravel -= kRungStep;
+        engine::audio().play("ladder", 0.7f);
     }
     if (t < 1.f) {
         t = std::min(1.f, t + dt * normalizationSpeed);

@@ -52,8 +52,12 @@ public:
     // on, over the top or away from the foot.
     bool WantsToClimb(glm::vec3 ladderPosition);
 
+    // A rung's sound every this far climbed (the rungs' spacing).
+    static constexpr float kRungStep = 0.5f;
+
 private:
     bool clingFrame = false; // the first climbing frame is still to come
+    float rungTravel = 0.f;
 };
 
 } // namespace Pello

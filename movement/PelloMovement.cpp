@@ -1,11 +1,13 @@
 #include "movement/PelloMovement.h"
 
 #include "core/Records.h"
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
@@ -28,6 +30,11 @@ constexpr float kClimbOutReach = 1.2f;  // highest bank above the water that can
 constexpr float kClimbOutSpeed = 2.5f;  // units per second, up and then down onto the bank
 constexpr float kClimbOutClear = 0.05f; // feet this far over the bank's top go over the edge
 constexpr float kClimbOutTime = 2.f;    // seconds before a blocked climb gives up
+// Sound.
+constexpr float kGrassReach = 1.f;  // a blade this near the feet (sideways) counts as among grass
+constexpr float kLandSpeed = 4.f;   // falling at least this fast lands with a thud
+constexpr float kStepVolume = 0.7f; // the player's own steps, beside the ears
+constexpr float kTeleport = 2.f;    // a move this long in one frame is no walk
 } // namespace
 
 void PelloMovement::fields(engine::FieldVisitor& v) {
@@ -107,6 +114,7 @@ void PelloMovement::MovePlayer() {
         return;
     }
     const glm::vec3 position = transform().position();
+    Footsteps(position);
     // A rise stopped by a ceiling ends there. (The height alone cannot tell:
     // at short frame times a slow body may not move between two frames.)
     if (moveDiraction.y > 0.f && (controller->collisionFlags() & engine::kCollidedAbove) != 0) {
@@ -132,6 +140,7 @@ void PelloMovement::MovePlayer() {
             c = 1.f; // swim straight up, whatever the pitch
         }
         moveDiraction = body * glm::vec3(h, c, v) * speed;
+        Strokes(v != 0.f || h != 0.f);
         Float(position);
         if (v != 0.f || h != 0.f) {
             SavePosition();
@@ -143,6 +152,9 @@ void PelloMovement::MovePlayer() {
         }
     } else if (controller->isGrounded()) {
         if (moveCondition == MoveConditions::Fall) {
+            if (moveDiraction.y <= -kLandSpeed) {
+                engine::audio().play("land");
+            }
             ChangeMoveCondition(MoveConditions::Fell);
         }
         // A jump asked for since the last step leaves the ground now.
@@ -246,6 +258,61 @@ bool PelloMovement::OverBank() const {
     return engine::physics().raycast(centre, {0.f, -1.f, 0.f}, reach, below,
                                      engine::kDefaultRaycastLayers, engine::TriggerQuery::Ignore) &&
            below.point.y >= climbOutTop - 0.01f;
+}
+
+// A step each kStepLength walked or run on the ground, counted from where the
+// body really went (a wall walked into makes no steps).
+void PelloMovement::Footsteps(const glm::vec3& position) {
+    const glm::vec2 moved(position.x - lastFeet.x, position.z - lastFeet.z);
+    const float d = feetKnown ? glm::length(moved) : 0.f;
+    lastFeet = position;
+    feetKnown = true;
+    const bool walking =
+        moveCondition == MoveConditions::Walk || moveCondition == MoveConditions::Run;
+    if (!walking || inWater || climbingOut || !controller->isGrounded() || d > kTeleport) {
+        stepTravel = 0.f;
+        return;
+    }
+    stepTravel += d;
+    if (stepTravel >= kStepLength) {
+        stepTravel -= kStepLength;
+        const glm::vec3 feet = controller->bounds().min;
+        engine::audio().play(InGrass({position.x, feet.y, position.z}) ? "step_grass" : "step_soil",
+                             kStepVolume);
+    }
+}
+
+void PelloMovement::Strokes(bool swimming) {
+    if (!swimming) {
+        strokeTime = kStrokeTime; // the first push is heard at once
+        return;
+    }
+    strokeTime += engine::time().deltaTime;
+    if (strokeTime >= kStrokeTime) {
+        strokeTime = 0.f;
+        engine::audio().play("swim", kStepVolume);
+    }
+}
+
+// Among grass: a grass blade (of the meadow or a grass node) stands within
+// reach of the feet, measured sideways from the blade's bounds, and the feet
+// are not above its top.
+bool PelloMovement::InGrass(const glm::vec3& feet) {
+    bool found = false;
+    engine::scene().forEachLiveComponent([&](engine::Component& c) {
+        if (found) {
+            return;
+        }
+        const auto* blade = dynamic_cast<const engine::MeshRenderer*>(&c);
+        if (!blade || blade->mesh != "blade") {
+            return;
+        }
+        const engine::Bounds b = blade->bounds();
+        found = feet.x >= b.min.x - kGrassReach && feet.x <= b.max.x + kGrassReach &&
+                feet.z >= b.min.z - kGrassReach && feet.z <= b.max.z + kGrassReach &&
+                feet.y <= b.max.y && feet.y >= b.min.y - kGrassReach;
+    });
+    return found;
 }
 
 void PelloMovement::SavePosition() {

@@ -47,6 +47,13 @@ public:
     // A jump asked for since the last movement step (PelloJump).
     bool takeOff = false;
 
+    // Sound: a footstep every this far walked or run on the ground, a stroke
+    // every this long swimming with input.
+    static constexpr float kStepLength = 1.1f;
+    static constexpr float kStrokeTime = 0.7f;
+    // Steps among grass blades sound of grass, elsewhere of soil.
+    static bool InGrass(const glm::vec3& feet);
+
     void awake() override;
     void onEnable() override;
     void start() override;
@@ -96,11 +103,17 @@ private:
     void StartClimbOut(const glm::vec3& position);
     bool ClimbOut(const glm::vec3& push);
     bool OverBank() const;
+    void Footsteps(const glm::vec3& position);
+    void Strokes(bool swimming);
 
     bool climbingOut = false;
     bool climbOutOver = false; // the feet have cleared the bank's top
     float climbOutTop = 0.f;   // the bank's height
     float climbOutTime = 0.f;
+    glm::vec3 lastFeet{0.f};
+    bool feetKnown = false;
+    float stepTravel = 0.f;
+    float strokeTime = 0.f;
 };
 
 } // namespace Pello

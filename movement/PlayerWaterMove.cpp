@@ -1,5 +1,6 @@
 #include "movement/PlayerWaterMove.h"
 
+#include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/game_object.h"
 #include "movement/PelloMovement.h"
@@ -32,6 +33,7 @@ void PlayerWaterMove::update() {
             jj->inWater = false;
         }
         engine::setShown(booble, false);
+        Splash(false);
         return;
     }
     hit = *surface;
@@ -45,6 +47,14 @@ void PlayerWaterMove::update() {
         jj->inWater = true;
         jj->waterLevel = surface->point.y;
     }
+    Splash(true);
+}
+
+void PlayerWaterMove::Splash(bool inWater) {
+    if (inWater && wasInWater == 0) {
+        engine::audio().play("splash");
+    }
+    wasInWater = inWater ? 1 : 0;
 }
 
 float PlayerWaterMove::EyeHeight() const {

@@ -23,4 +23,7 @@ public:
 
 private:
     float EyeHeight() const; // the camera's pitch pivot, else the probe
+    void Splash(bool inWater);
+
+    int wasInWater = -1; // not yet probed: a run that starts in the water makes no splash
 };

@@ -2,6 +2,7 @@
 
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
 #include "engine/navigation/nav_agent.h"
@@ -86,15 +87,41 @@ void EnemyController::start() {
         ViewDistance = 10000.f;
     }
     state = States::Stay;
+    m_heardHp = hp; // restored dead, or hurt before: nothing to hear
 }
 
 void EnemyController::update() {
+    Sounds();
     if (hp <= 0.f) {
         Die();
     } else {
         Behave();
     }
     DrawViewCone();
+}
+
+// Heard from the enemy: a cry when a hit lowered hp, another at the death,
+// and its steps while it walks.
+void EnemyController::Sounds() {
+    engine::AudioDevice& device = engine::audio();
+    const glm::vec3 at = agentPosition();
+    if (hp < m_heardHp) {
+        device.playAt(hp <= 0.f ? "enemy_death" : "enemy_hurt", at);
+    }
+    m_heardHp = hp;
+    const glm::vec2 moved(at.x - m_lastStep.x, at.z - m_lastStep.z);
+    const float d = m_stepKnown ? glm::length(moved) : 0.f;
+    m_lastStep = at;
+    m_stepKnown = true;
+    if (hp <= 0.f || d > 2.f) {
+        m_stepTravel = 0.f; // dead, or put somewhere else
+        return;
+    }
+    m_stepTravel += d;
+    if (m_stepTravel >= kStepLength) {
+        m_stepTravel -= kStepLength;
+        device.playAt("enemy_step", at, kStepVolume);
+    }
 }
 
 glm::vec3 EnemyController::agentPosition() const {
@@ -256,9 +283,13 @@ void EnemyController::Attack() {
     }
     const float armor = static_cast<float>(player->armor);
     player->hp -= damage * (100.f - armor) / 100.f;
+    engine::audio().playAt("bite", agentPosition());
 }
 
 void EnemyController::AttackStateOn() {
+    if (type == Types::Spider && !attack) {
+        engine::audio().playAt("spider_hiss", agentPosition());
+    }
     attack = true;
 }
 

@@ -27,6 +27,9 @@ public:
     static constexpr float kHomeRadius = 5.f;    // a spider this near home stops
     static constexpr float kFullHp = 100.f;      // the aim bar shows hp out of this
     static constexpr float kSettleReach = 5.f;   // how far a dropped box may fall to the ground
+    // Sound: a step every this far walked, heard from the enemy, below the player's own.
+    static constexpr float kStepLength = 1.4f;
+    static constexpr float kStepVolume = 0.45f;
 
     // Scene values and state, in declaration order.
     Types type = Types::Attack;
@@ -85,6 +88,11 @@ private:
     void DropBox();
     void SettleOnGround(engine::GameObject& box) const;
     void LeaveLoot();
+    void Sounds();
 
-    bool m_deathStored = false; // the point has written the record of the death
+    bool m_deathStored = false;
+    float m_heardHp = 0.f; // hp when the sounds last looked: a drop is a hurt or the death
+    glm::vec3 m_lastStep{0.f};
+    bool m_stepKnown = false;
+    float m_stepTravel = 0.f; // the point has written the record of the death
 };

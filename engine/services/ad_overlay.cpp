@@ -1,5 +1,6 @@
 #include "engine/services/ad_overlay.h"
 
+#include "engine/audio/audio.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/advertising.h"
@@ -151,6 +152,11 @@ void AdOverlay::follow(OfflineAdvertising& ads) {
     if (m_layer) {
         setShown(&m_layer->gameObject(), up);
     }
+    // An ad is heard alone: the game is silent while it is up.
+    if (up != m_muting) {
+        m_muting = up;
+        audio().setMuted(up);
+    }
     if (!up || !m_countdown) {
         return;
     }
@@ -163,6 +169,13 @@ void AdOverlay::follow(OfflineAdvertising& ads) {
     m_countdown->text = text;
     setShown(m_countdownBox.get(), !text.empty());
     setShown(m_close.get(), v.canClose);
+}
+
+void AdOverlay::onDisable() {
+    if (m_muting) {
+        m_muting = false;
+        audio().setMuted(false);
+    }
 }
 
 void AdOverlay::closePressed() {

@@ -53,6 +53,7 @@ public:
 
     void start() override;
     void update() override;
+    void onDisable() override;
 
     // What the close control and Escape do: close the ad if it may close.
     void closePressed();
@@ -77,6 +78,7 @@ private:
     Ref<GameObject> m_close;
     Ref<GameObject> m_bannerLayer;
     Ref<GameObject> m_banner;
+    bool m_muting = false; // this overlay muted the sound and owes the unmute
 };
 
 } // namespace engine
