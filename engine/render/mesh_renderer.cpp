@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/render/camera.h"
+#include "engine/render/particles.h"
 
 #include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
@@ -30,6 +31,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<MeshRenderer>("MeshRenderer");
     registry.add<Camera>("Camera");
     registry.add<DirectionalLight>("DirectionalLight");
+    registry.add<ParticleSystem>("ParticleSystem");
 }
 
 } // namespace engine
