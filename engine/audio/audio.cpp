@@ -27,11 +27,16 @@ LoopId SilentAudio::startLoop(std::string_view name, float volume, AudioBus bus)
     return id;
 }
 
-void SilentAudio::moveLoop(LoopId, const glm::vec3&) {}
+void SilentAudio::moveLoop(LoopId loop, const glm::vec3& position) {
+    if (std::find(activeLoops.begin(), activeLoops.end(), loop) != activeLoops.end()) {
+        loopPositions[loop] = position;
+    }
+}
 void SilentAudio::setLoopVolume(LoopId, float) {}
 
 void SilentAudio::stopLoop(LoopId loop) {
     activeLoops.erase(std::remove(activeLoops.begin(), activeLoops.end(), loop), activeLoops.end());
+    loopPositions.erase(loop);
 }
 
 void SilentAudio::setListener(const glm::vec3& position, const glm::vec3&) {

@@ -10,6 +10,7 @@
 // ambience the ambient loops. Muted (an ad on screen), nothing is heard and
 // the loops keep their place.
 #include <glm/glm.hpp>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,7 @@ public:
     int count(std::string_view name) const;
     std::vector<Request> requests;
     std::vector<LoopId> activeLoops;
+    std::map<LoopId, glm::vec3> loopPositions; // of the loops heard in the world
     float master = 1.f, effects = 1.f, ambience = 1.f;
     glm::vec3 listener{0.f};
 

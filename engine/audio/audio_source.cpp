@@ -19,8 +19,20 @@ AudioBus AudioSource::audioBus() const {
     return AudioBus::Ambience;
 }
 
+// The first time before the first frame, when the fields are all set; then
+// each time it is enabled again.
+void AudioSource::start() {
+    begin();
+}
+
 void AudioSource::onEnable() {
-    if (sound.empty()) {
+    if (started()) {
+        begin();
+    }
+}
+
+void AudioSource::begin() {
+    if (sound.empty() || m_loop != 0) {
         return;
     }
     AudioDevice& device = audio();

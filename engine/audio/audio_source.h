@@ -34,6 +34,7 @@ public:
         v.field("positional", positional);
     }
 
+    void start() override;
     void onEnable() override;
     void onDisable() override;
     void lateUpdate() override;
@@ -42,6 +43,8 @@ public:
     AudioBus audioBus() const;
 
 private:
+    void begin();
+
     LoopId m_loop = 0;
 };
 
