@@ -6,7 +6,7 @@ points that lay the pick-ups, the recycling point and the shelter
 The interface and the managers are lay_out_interface.py's. Item ids are
 positions in ITEMS: saved slots name items by id, so new kinds
 go at the end."""
-import json, os, sys
+import json, math, os, sys
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'scenes')
@@ -22,38 +22,41 @@ def dump(name, doc):
 # id, template name, kind fields
 ITEMS = [
     dict(name='Fibre', sprite='item_fibre', type='', slot='slot_resource', stack=64, price=2,
-         mesh=('blade', [0.06, 0.5, 0.06], [0.78, 0.72, 0.45, 1]),
+         mesh=('blade', [0.14, 0.8, 0.06], [0.78, 0.72, 0.45, 1], 'grass'),
          desc='Tough strands from a grass blade. Woven into rope and cloth.'),
     dict(name='Leaf', sprite='item_leaf', type='', slot='slot_resource', stack=64, price=2,
-         mesh=('plane', [0.45, 1, 0.3], [0.25, 0.55, 0.18, 1]),
+         mesh=('plane', [0.7, 1, 0.55], [0.36, 0.62, 0.26, 1], 'leaf'),
          desc='A fresh clover leaf. Light and easy to fold.'),
     dict(name='Twig', sprite='item_twig', type='', slot='slot_resource', stack=32, price=3,
-         mesh=('cylinder', [0.07, 0.5, 0.07], [0.42, 0.27, 0.14, 1]),
+         mesh=('box', [0.9, 0.14, 0.14], [0.42, 0.27, 0.14, 1], 'bark'),
+         parts=[('Stick', 'cylinder', [0, 0.07, 0], [0, 0, 90], [0.14, 0.9, 0.14], [0.62, 0.44, 0.28, 1], 'bark')],
          desc='A dry twig, good for handles and frames.'),
     dict(name='Pebble chip', sprite='item_pebble', type='', slot='slot_resource', stack=32, price=3,
-         mesh=('sphere', [0.18, 0.12, 0.16], [0.55, 0.55, 0.52, 1]),
+         mesh=('sphere', [0.36, 0.22, 0.3], [0.72, 0.72, 0.68, 1], 'stone'),
          desc='A sharp flake of stone. The edge of every good tool.'),
     dict(name='Seed', sprite='item_seed', type='', slot='slot_resource', stack=64, price=4,
-         mesh=('sphere', [0.12, 0.16, 0.12], [0.78, 0.61, 0.32, 1]),
+         mesh=('sphere', [0.26, 0.34, 0.26], [0.78, 0.61, 0.32, 1]),
          desc='A grass seed. The colony stores them for winter.'),
     dict(name='Sap', sprite='item_sap', type='', slot='slot_resource', stack=32, price=5,
-         mesh=('sphere', [0.14, 0.14, 0.14], [0.85, 0.54, 0.11, 1]),
+         mesh=('sphere', [0.28, 0.26, 0.28], [0.85, 0.54, 0.11, 1]),
          desc='Sticky sap from bark. Glues parts together.'),
     dict(name='Berry', sprite='item_berry', type='Food', slot='slot_food', stack=16, price=4,
          add_hp=5, add_food=25, add_water=5,
-         mesh=('sphere', [0.2, 0.2, 0.2], [0.7, 0.12, 0.17, 1]),
+         mesh=('sphere', [0.6, 0.56, 0.6], [0.7, 0.12, 0.17, 1]),
          desc='A ripe berry. Fills the stomach and a little of the thirst.'),
     dict(name='Mushroom', sprite='item_mushroom', type='Food', slot='slot_food', stack=16, price=5,
          add_hp=10, add_food=35,
-         mesh=('cone', [0.24, 0.16, 0.24], [0.66, 0.27, 0.16, 1]),
+         mesh=('cone', [0.5, 0.45, 0.5], [0.66, 0.27, 0.16, 1]),
+         parts=[('Stem', 'cylinder', [0, 0.15, 0], [0, 0, 0], [0.16, 0.3, 0.16], [0.93, 0.89, 0.8, 1]),
+                ('Cap', 'sphere', [0, 0.32, 0], [0, 0, 0], [0.5, 0.26, 0.5], [0.66, 0.27, 0.16, 1])],
          desc='A small field mushroom. Filling and good for the wounds.'),
     dict(name='Dew drop', sprite='item_dew', type='Food', slot='slot_food', stack=16, price=3,
          add_water=30,
-         mesh=('sphere', [0.16, 0.16, 0.16], [0.45, 0.75, 0.95, 0.8]),
+         mesh=('sphere', [0.38, 0.34, 0.38], [0.62, 0.84, 0.97, 0.7]),
          desc='Clear morning dew. Drink it before it dries.'),
     dict(name='Honeydew', sprite='item_honeydew', type='Food', slot='slot_food', stack=16, price=7,
          add_hp=15, add_food=10, add_water=20,
-         mesh=('sphere', [0.16, 0.14, 0.16], [0.79, 0.85, 0.29, 0.9]),
+         mesh=('sphere', [0.3, 0.26, 0.3], [0.79, 0.85, 0.29, 0.9]),
          desc='Sweet honeydew milked from aphids. Heals, feeds and quenches.'),
     dict(name='Stone axe', sprite='item_axe', type='Axe', slot='slot_tool', stack=1, price=15,
          index=0, damage=10, damage_enemy=12, max_hp=100,
@@ -68,39 +71,39 @@ ITEMS = [
                 ('Thorn', 'cone', [0.38, 0.05, 0], [0, 0, -90], [0.1, 0.2, 0.1], [0.86, 0.84, 0.72, 1])],
          desc='A rose thorn on a stout handle. Splits twigs and pebbles twice as fast.'),
     dict(name='Acorn cap', sprite='item_helmet', type='head', slot='slot_armour', stack=1, price=12,
-         armor=10, mesh=('sphere', [0.3, 0.18, 0.3], [0.6, 0.42, 0.21, 1]),
+         armor=10, mesh=('sphere', [0.45, 0.26, 0.45], [0.6, 0.42, 0.21, 1], 'bark'),
          desc='An acorn cap worn as a helmet. Armour 10%.'),
     dict(name='Beetle shell', sprite='item_vest', type='body', slot='slot_armour', stack=1, price=20,
-         armor=20, mesh=('sphere', [0.34, 0.16, 0.42], [0.18, 0.37, 0.32, 1]),
+         armor=20, mesh=('sphere', [0.5, 0.22, 0.62], [0.18, 0.37, 0.32, 1]),
          desc='The wing case of a beetle, strapped on as a vest. Armour 20%.'),
     dict(name='Leaf leggings', sprite='item_leggings', type='pants', slot='slot_armour', stack=1,
-         price=10, armor=8, mesh=('box', [0.3, 0.08, 0.3], [0.37, 0.54, 0.21, 1]),
+         price=10, armor=8, mesh=('box', [0.45, 0.1, 0.45], [0.5, 0.7, 0.32, 1], 'leaf'),
          desc='Folded leaves bound around the legs. Armour 8%.'),
     dict(name='Leaf backpack', sprite='item_backpack', type='backpack', slot='slot_armour', stack=1,
-         price=25, backpack=4, mesh=('box', [0.3, 0.3, 0.2], [0.43, 0.6, 0.22, 1]),
+         price=25, backpack=4, mesh=('box', [0.45, 0.4, 0.3], [0.55, 0.75, 0.32, 1], 'leaf'),
          desc='A rolled leaf with fibre straps. Opens four backpack slots.'),
     dict(name='Glow lantern', sprite='item_lantern', type='Loot', slot='slot_tool', stack=1,
-         price=8, index=2, mesh=('sphere', [0.2, 0.26, 0.2], [0.97, 0.89, 0.42, 1]),
+         price=8, index=2, mesh=('sphere', [0.3, 0.4, 0.3], [0.97, 0.89, 0.42, 1]),
          desc='A glow-worm in a seed husk. Carried in the hand; lights the way.'),
     # Building parts: made on the building tab of the crafting screen and
     # handed over to the construction sites.
     dict(name='Twig bundle', sprite='item_twig_bundle', type='', slot='slot_resource', stack=16, price=8,
-         mesh=('cylinder', [0.3, 0.5, 0.3], [0.47, 0.3, 0.15, 1]),
+         mesh=('cylinder', [0.4, 0.6, 0.4], [0.62, 0.42, 0.24, 1], 'bark'),
          desc='Twigs tied with fibre. The beams of a bridge or a frame.'),
     dict(name='Leaf panel', sprite='item_leaf_panel', type='', slot='slot_resource', stack=16, price=9,
-         mesh=('box', [0.6, 0.05, 0.45], [0.3, 0.58, 0.2, 1]),
+         mesh=('box', [0.8, 0.06, 0.6], [0.42, 0.7, 0.3, 1], 'leaf'),
          desc='Leaves stitched into a sheet and stiffened with sap. Walls and roofs.'),
     dict(name='Pebble footing', sprite='item_pebble_footing', type='', slot='slot_resource', stack=16,
-         price=9, mesh=('box', [0.4, 0.2, 0.4], [0.6, 0.58, 0.54, 1]),
+         price=9, mesh=('box', [0.5, 0.25, 0.5], [0.78, 0.76, 0.7, 1], 'stone'),
          desc='Pebble chips set in sap. A firm footing for anything you build.'),
     # Crafted food and drink.
     dict(name='Seed cake', sprite='item_seed_cake', type='Food', slot='slot_food', stack=16, price=6,
          add_hp=5, add_food=40,
-         mesh=('cylinder', [0.26, 0.1, 0.26], [0.82, 0.64, 0.36, 1]),
+         mesh=('cylinder', [0.45, 0.16, 0.45], [0.82, 0.64, 0.36, 1]),
          desc='Seeds pressed together with sap and baked in the sun. Very filling.'),
     dict(name='Berry juice', sprite='item_berry_juice', type='Food', slot='slot_food', stack=16, price=6,
          add_hp=5, add_food=10, add_water=40,
-         mesh=('cylinder', [0.16, 0.26, 0.16], [0.62, 0.1, 0.2, 0.9]),
+         mesh=('cylinder', [0.3, 0.4, 0.3], [0.62, 0.1, 0.2, 0.9]),
          desc='Crushed berries thinned with dew, in a seed husk. Quenches the thirst.'),
 ]
 
@@ -119,7 +122,7 @@ def item_template(i):
             'add_water': it.get('add_water', 0), 'max_hp': it.get('max_hp', 0),
             'hp': it.get('max_hp', 0), 'armor': it.get('armor', 0),
             'backpack_slot': it.get('backpack', 0), 'price': it['price']}
-    mesh, size, colour = it['mesh']
+    mesh, size, colour = it['mesh'][:3]
     half = max(size[1], 0.12) / 2
     t = {'name': template_id(i), 'tag': 'Loot', 'components': [
         item,
@@ -128,11 +131,23 @@ def item_template(i):
          'size': [max(size[0], 0.3), max(size[1], 0.3), max(size[2], 0.3)]}]}
     if 'parts' in it:
         t['children'] = [{'name': template_id(i) + p[0], 'position': p[2], 'euler': p[3], 'components': [
-            {'type': 'MeshRenderer', 'mesh': p[1], 'size': p[4], 'color': p[5]}]} for p in it['parts']]
+            renderer(p[1], p[4], p[5], *p[6:])]} for p in it['parts']]
     else:
-        t['components'].append({'type': 'MeshRenderer', 'mesh': mesh, 'size': size, 'center': [0, half, 0],
-                                'color': colour})
+        t['components'].append(renderer(mesh, size, colour, *it['mesh'][3:], center=[0, half, 0]))
     return t
+
+
+def renderer(mesh, size, colour, texture=None, tiling=None, center=None):
+    """A mesh renderer; a texture is one of data/textures, tinted by the colour."""
+    r = {'type': 'MeshRenderer', 'mesh': mesh, 'size': size}
+    if center is not None:
+        r['center'] = center
+    r['color'] = colour
+    if texture:
+        r['texture'] = texture
+        if tiling:
+            r['tiling'] = tiling
+    return r
 
 
 
@@ -145,12 +160,12 @@ NODE_KINDS = {
     # twigs: ripe straw-yellow blades with seed heads, a sandstone pebble with
     # a pale flaked top, a twig with pale broken ends (see NODE_MARKS).
     'Grass blade': (30, ['Fibre', 'Fibre', 'Seed'], [0.5, 3.2, 0.3], 'blade', [0.5, 3.2, 0.2],
-                    [0.82, 0.72, 0.3, 1]),
-    'Clover': (20, ['Leaf', 'Leaf'], [1.4, 0.9, 1.4], 'sphere', [1.4, 0.7, 1.4], [0.22, 0.5, 0.17, 1]),
-    'Dry twig': (40, ['Twig', 'Twig'], [2.6, 0.4, 0.4], 'box', [2.6, 0.35, 0.35], [0.52, 0.34, 0.17, 1]),
+                    [0.95, 0.85, 0.42, 1], 'grass'),
+    'Clover': (20, ['Leaf', 'Leaf'], [1.4, 0.9, 1.4], 'sphere', [1.4, 0.7, 1.4], [0.36, 0.66, 0.28, 1], 'leaf'),
+    'Dry twig': (40, ['Twig', 'Twig'], [2.6, 0.4, 0.4], 'box', [2.6, 0.35, 0.35], [0.72, 0.5, 0.3, 1], 'bark'),
     'Pebble': (60, ['Pebble chip', 'Pebble chip'], [1.3, 1.0, 1.2], 'sphere', [1.3, 1.0, 1.2],
-               [0.74, 0.63, 0.48, 1]),
-    'Sap bead': (25, ['Sap'], [0.5, 0.5, 0.3], 'sphere', [0.5, 0.5, 0.3], [0.86, 0.55, 0.12, 1]),
+               [0.95, 0.82, 0.64, 1], 'stone'),
+    'Sap bead': (25, ['Sap'], [0.5, 0.5, 0.3], 'sphere', [0.5, 0.5, 0.3], [0.86, 0.55, 0.12, 1], None),
 }
 # Marks on the fellable kinds: name, mesh, local position, size, colour.
 NODE_MARKS = {
@@ -188,12 +203,11 @@ def node_name(n):
 
 
 def node(kind, pos, n):
-    hp, drops, col, mesh, msize, colour = NODE_KINDS[kind]
+    hp, drops, col, mesh, msize, colour, texture = NODE_KINDS[kind]
     return {'name': node_name(n), 'tag': 'Resources', 'position': pos, 'components': [
         {'type': 'ResourcesItem', 'hp': hp, 'hp_max': hp, 'resources': [ID[d] for d in drops]},
         {'type': 'BoxCollider', 'center': [0, col[1] / 2, 0], 'size': col},
-        {'type': 'MeshRenderer', 'mesh': mesh, 'size': msize, 'center': [0, msize[1] / 2, 0],
-         'color': colour}],
+        renderer(mesh, msize, colour, texture, center=[0, msize[1] / 2, 0])],
         'children': [{'name': node_name(n) + ' ' + m[0], 'position': m[2], 'components': [
             {'type': 'MeshRenderer', 'mesh': m[1], 'size': m[3], 'color': m[4]}]}
             for m in NODE_MARKS.get(kind, [])]}
@@ -276,12 +290,37 @@ shelter = {'name': 'Shelter', 'children': [
              {'type': 'MeshRenderer', 'mesh': 'box', 'size': [0.98, 1.6, 0.1], 'color': [0.5, 0.32, 0.16, 1]}]}]},
 ]}
 
+# The recycling point: a bottle cap standing on its rim, its open side
+# towards the start, so that the ant sees into it. Its crimped skirt is a ring
+# of short boxes, teeth and gaps, in one instanced draw. One box collider
+# over the whole cap: the aim and the take action find it from any side.
+CAP_RED = [1, 0.3, 0.24, 1]
+CAP_RADIUS, CAP_DEPTH, CAP_TEETH = 1.1, 0.7, 20
+
+
+def cap_tooth(k):
+    a = 2 * math.pi * k / CAP_TEETH
+    r = CAP_RADIUS - (0.04 if k % 2 else 0)
+    return {'name': 'RecyclerSkirt', 'position': [0, round(CAP_RADIUS + r * math.sin(a), 3),
+                                                   round(r * math.cos(a), 3)],
+            'euler': [round(90 - math.degrees(a), 2), 0, 0],
+            'components': [renderer('box', [CAP_DEPTH, 0.09, 0.38], CAP_RED, 'cap')]}
+
+
 recycler = {'name': 'Recycler', 'tag': 'Recycle', 'position': [-3, 0, 6], 'components': [
-    {'type': 'BoxCollider', 'center': [0, 0.45, 0], 'size': [1.3, 0.9, 1.3]},
-    {'type': 'MeshRenderer', 'mesh': 'cylinder', 'size': [1.3, 0.9, 1.3], 'center': [0, 0.45, 0],
-     'color': [0.2, 0.55, 0.75, 1]}],
-    'children': [{'name': 'RecyclerRim', 'position': [0, 0.92, 0], 'components': [
-        {'type': 'MeshRenderer', 'mesh': 'cylinder', 'size': [1.4, 0.06, 1.4], 'color': [0.9, 0.9, 0.85, 1]}]}]}
+    {'type': 'BoxCollider', 'center': [0, CAP_RADIUS, 0],
+     'size': [CAP_DEPTH, 2 * CAP_RADIUS + 0.05, 2 * CAP_RADIUS + 0.05]}],
+    'children': [
+        {'name': 'RecyclerTop', 'position': [-CAP_DEPTH / 2 + 0.05, CAP_RADIUS, 0], 'euler': [0, 0, 90],
+         'components': [renderer('cylinder', [2 * CAP_RADIUS, 0.1, 2 * CAP_RADIUS], CAP_RED, 'cap')]},
+        {'name': 'RecyclerLiner', 'position': [-CAP_DEPTH / 2 + 0.12, CAP_RADIUS, 0], 'euler': [0, 0, 90],
+         'components': [renderer('cylinder', [1.85, 0.04, 1.85], [0.86, 0.84, 0.78, 1])]},
+        # What the colony has brought to it: a crumb and a leaf bit inside.
+        {'name': 'RecyclerCrumb', 'position': [0, 0.2, 0.35],
+         'components': [renderer('sphere', [0.4, 0.28, 0.34], [0.86, 0.7, 0.44, 1])]},
+        {'name': 'RecyclerLeafBit', 'position': [0.05, 0.12, -0.3], 'euler': [0, 30, 0],
+         'components': [renderer('box', [0.45, 0.03, 0.35], [0.5, 0.62, 0.28, 1], 'leaf')]}]
+    + [cap_tooth(k) for k in range(CAP_TEETH)]}
 
 # One controller of each kind for the map: points are numbered by child
 # position, and two controllers of one level would share keys.
