@@ -48,7 +48,8 @@ for i in range(5):
     objects.append({
         "name": "Hill", "position": r3([p[0], -depth, p[1]]),
         "components": [
-            {"type": "MeshRenderer", "mesh": "sphere", "size": r3([2 * radius] * 3), "color": [0.5, 0.42, 0.24, 1]},
+            {"type": "MeshRenderer", "mesh": "sphere", "size": r3([2 * radius] * 3), "color": [0.78, 0.7, 0.48, 1],
+             "texture": "soil", "tiling": [12, 6]},
             {"type": "SphereCollider", "radius": round(radius, 3)}]})
 greens = [(0.32, 0.62, 0.22), (0.38, 0.7, 0.25), (0.28, 0.55, 0.2), (0.45, 0.68, 0.28)]
 for i in range(140):
@@ -60,7 +61,8 @@ for i in range(140):
     objects.append({
         "name": "Grass", "position": r3([p[0], h / 2, p[1]]), "euler": r3([rng.uniform(-4, 4), rng.uniform(0, 360), 0]),
         "components": [
-            {"type": "MeshRenderer", "mesh": "blade", "size": r3([rng.uniform(0.5, 0.9), h, 0.2]), "color": r3(list(g) + [1])},
+            {"type": "MeshRenderer", "mesh": "blade", "size": r3([rng.uniform(0.5, 0.9), h, 0.2]), "color": r3(list(g) + [1]),
+             "texture": "grass", "tiling": [1, 2]},
             {"type": "BoxCollider", "size": r3([0.35, h, 0.2])}]})
 for i in range(26):
     p = spot(10, 55, 2.5)
@@ -72,7 +74,8 @@ for i in range(26):
         "name": "Pebble", "position": r3([p[0], s * 0.35, p[1]]),
         "scale": r3([1, rng.uniform(0.6, 0.85), rng.uniform(0.85, 1.15)]),
         "components": [
-            {"type": "MeshRenderer", "mesh": "sphere", "size": r3([s, s, s]), "color": r3([grey, grey * 0.98, grey * 0.92, 1])},
+            {"type": "MeshRenderer", "mesh": "sphere", "size": r3([s, s, s]),
+             "color": r3([grey + 0.2, grey * 0.98 + 0.2, grey * 0.92 + 0.2, 1]), "texture": "stone"},
             {"type": "SphereCollider", "radius": round(s / 2, 3)}]})
 for i in range(12):
     p = spot(14, 54, 4)
@@ -82,7 +85,8 @@ for i in range(12):
     objects.append({
         "name": "Twig", "position": r3([p[0], 0.35, p[1]]), "euler": r3([0, rng.uniform(0, 180), 90]),
         "components": [
-            {"type": "MeshRenderer", "mesh": "cylinder", "size": r3([0.7, length, 0.7]), "color": [0.45, 0.3, 0.16, 1]},
+            {"type": "MeshRenderer", "mesh": "cylinder", "size": r3([0.7, length, 0.7]), "color": [0.66, 0.48, 0.3, 1],
+             "texture": "bark", "tiling": [2, round(length / 1.5, 2)]},
             {"type": "BoxCollider", "size": r3([0.7, length, 0.7])}]})
 
 # Pebbles are sunk spheres whose sides lean over the ground, so a gap
@@ -144,6 +148,61 @@ for i, o in enumerate(objects):
         if not free(x, z, 2.5):
             x, z = o["position"][0], o["position"][2]
     o["position"] = r3([x, o["position"][1], z])
+
+# Litter on the ground: crumbs, bits of leaf and fallen seeds, the small
+# things that make the soil read as a backyard at an ant's height. No
+# colliders (the body walks over them); each kind is one mesh, so the
+# renderer draws each kind in one instanced call. A random source of its own,
+# so that the solids above come out as before.
+litter = random.Random(23)
+POOLS = [(-24.5, -12.5, -11.5, 0.5), (11.5, -12.5, 24.5, 0.5)]  # x0, z0, x1, z1
+
+
+def on_bare_ground(x, z):
+    if any(x0 < x < x1 and z0 < z < z1 for x0, z0, x1, z1 in POOLS):
+        return False
+    if 7.5 < x < 12.5 and 7.5 < z < 12.5:  # the stone
+        return False
+    if -9.3 < x < -4.7 and -2.3 < z < 2.3:  # the shelter
+        return False
+    return abs(x) < 57 and abs(z) < 57 and not (-10.5 < x < 10.5 and 19.3 < z < 20.7)
+
+
+def litter_spot(rmin, rmax):
+    while True:
+        a, d = litter.uniform(0, 2 * math.pi), rmin + (rmax - rmin) * litter.random()  # denser near the start
+        x, z = d * math.sin(a), 5 + d * math.cos(a)
+        if on_bare_ground(x, z):
+            return x, z
+
+
+CRUMBS = [(0.88, 0.74, 0.5), (0.8, 0.62, 0.38), (0.93, 0.86, 0.7)]
+for i in range(120):
+    x, z = litter_spot(2.5, 32)
+    c, k = litter.choice(CRUMBS), litter.uniform(0.12, 0.32)
+    objects.append({
+        "name": "Crumb", "position": r3([x, k * 0.3, z]),
+        "euler": r3([litter.uniform(-25, 25), litter.uniform(0, 360), litter.uniform(-25, 25)]),
+        "components": [{"type": "MeshRenderer", "mesh": "box",
+                        "size": r3([k * litter.uniform(0.8, 1.4), k * 0.8, k * litter.uniform(0.8, 1.3)]),
+                        "color": r3(list(c) + [1])}]})
+LEAVES = [(0.55, 0.62, 0.3), (0.66, 0.55, 0.28), (0.5, 0.4, 0.24), (0.45, 0.6, 0.3)]
+for i in range(50):
+    x, z = litter_spot(2.5, 32)
+    c, k = litter.choice(LEAVES), litter.uniform(0.5, 1.4)
+    objects.append({
+        # A blade laid flat: tapered and a little curled, where a plane would be a tile.
+        "name": "Leaf Bit", "position": r3([x, 0.04, z]), "euler": [90, round(litter.uniform(0, 360), 1), 0],
+        "components": [{"type": "MeshRenderer", "mesh": "blade", "size": r3([k * litter.uniform(0.5, 0.8), k, 0.06]),
+                        "color": r3(list(c) + [1]), "texture": "leaf"}]})
+for i in range(35):
+    x, z = litter_spot(2.5, 28)
+    k = litter.uniform(0.18, 0.3)
+    objects.append({
+        "name": "Fallen Seed", "position": r3([x, k * 0.3, z]),
+        "euler": r3([90, litter.uniform(0, 360), 0]),
+        "components": [{"type": "MeshRenderer", "mesh": "sphere", "size": r3([k * 0.7, k * 1.6, k * 0.6]),
+                        "color": r3([0.72 + litter.uniform(-0.06, 0.06), 0.56, 0.3, 1])}]})
 
 with open(OUT, "w") as f:
     json.dump({"objects": objects}, f, indent=1)
