@@ -2,6 +2,7 @@
 
 #include "app/GameSession.h"
 #include "engine/log.h"
+#include "engine/scene/runtime.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +24,9 @@ int runHeadless(GameSession& session, const Options& options, std::ostream& out)
     const auto wallStart = std::chrono::steady_clock::now();
     session.boot();
     long long frames = 0;
-    while (!g_stop && (!options.frames || frames < *options.frames)) {
+    // The pause menu's Quit ends the run after its frame, as in the window.
+    while (!g_stop && !session.runtime().quitRequested() &&
+           (!options.frames || frames < *options.frames)) {
         session.frame(dt);
         ++frames;
     }

@@ -55,15 +55,16 @@ void InputTranslator::key(Key key, bool down, bool repeat) {
         }
         return;
     }
-    if (key == Key::Escape && (looking() || !down)) {
-        // Esc leaves look mode; its release after that belongs to nobody.
+    if ((key == Key::Escape || key == Key::Back) && (looking() || !down)) {
+        // Esc (or back) leaves look mode; its release after that belongs to nobody.
+        bool& taken = key == Key::Escape ? m_escapeTaken : m_backTaken;
         if (down) {
             setLook(false, false);
-            m_escapeTaken = true;
+            taken = true;
             return;
         }
-        if (m_escapeTaken) {
-            m_escapeTaken = false;
+        if (taken) {
+            taken = false;
             return;
         }
     }

@@ -14,6 +14,8 @@
 //   is fed as a left-button drag that starts at the look point (on the look
 //   field), so the game turns as under a finger on a phone. Meanwhile the
 //   real left button is the drag's and Esc and L are not passed on.
+// - The back key (a phone's back button) does what Esc does: it leaves look
+//   mode first, and otherwise reaches the game.
 #include "engine/input/input_events.h"
 
 #include <functional>
@@ -68,5 +70,6 @@ private:
     glm::vec2 m_lookPosition{0.f};
     bool m_leftHeld = false;
     bool m_escapeTaken = false;          // Esc went down to leave look mode
+    bool m_backTaken = false;            // so did the back key
     std::map<std::string, float> m_axes; // last value fed
 };

@@ -14,12 +14,13 @@ void ModalKeyGate::poll(engine::InputEvents& out, long long frame) {
         return;
     }
     // Key and button releases still pass: a key let go under the panel must
-    // not stay held after it. Escape passes too: it is how a panel (an ad
-    // among them) is closed from the keyboard, like a phone's back button.
+    // not stay held after it. Escape and the back key pass too: they are how
+    // a panel (an ad, the pause menu) is closed.
     out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                              [](const engine::InputEvent& e) {
                                  if (e.type == engine::InputEventType::KeyDown) {
-                                     return e.key != engine::Key::Escape;
+                                     return e.key != engine::Key::Escape &&
+                                            e.key != engine::Key::Back;
                                  }
                                  return e.type == engine::InputEventType::ButtonDown;
                              }),

@@ -1,8 +1,8 @@
 #pragma once
 // Keys reach the game only while no modal panel is up: a panel that holds the
 // screen holds the keyboard too, so the shortcuts behind it (the inventory,
-// the hand slots, taking, throwing) do nothing; only Escape, the panels' own
-// way out, passes. Keys held when the panel opens are let go, so nothing
+// the hand slots, taking, throwing) do nothing; only Escape and the back key,
+// the panels' own way out, pass. Keys held when the panel opens are let go, so nothing
 // behind it goes on walking. It stands between the input system and the real
 // source (the window, a replay).
 #include "engine/input/input_events.h"

@@ -35,6 +35,8 @@ engine::Key keyFromScancode(int scancode) {
         return Key::Enter;
     case SDL_SCANCODE_ESCAPE:
         return Key::Escape;
+    case SDL_SCANCODE_AC_BACK: // what SDL makes of a phone's back button
+        return Key::Back;
     case SDL_SCANCODE_TAB:
         return Key::Tab;
     case SDL_SCANCODE_BACKSPACE:

@@ -1,5 +1,6 @@
 // The game in a window: SDL events, the frame loop at real (or fixed) frame
-// times, pause on focus loss and minimise, and the benchmark figures.
+// times, pause on focus loss and minimise, the end the game asks for (the
+// pause menu's Quit), and the benchmark figures.
 #include "app/Gl.h"
 
 #include "app/Bench.h"
@@ -244,6 +245,11 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
             samples.push_back({seconds(swapEnd - turnStart), seconds(simEnd - simStart) - draw,
                                draw + seconds(swapEnd - swapStart),
                                drawing->lastFrame().drawCalls});
+        }
+        // The pause menu's Quit: the frame that asked is drawn, then the
+        // session quits (and saves) as when the window is closed.
+        if (session.runtime().quitRequested()) {
+            break;
         }
     }
     // A run closed by the player before its last frame still leaves its picture.

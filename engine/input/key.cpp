@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
     "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "Minus", "Equals", "Comma", "Period", "Slash", "Semicolon", "Quote", "LeftBracket",
-    "RightBracket", "Backslash", "Backquote",
+    "RightBracket", "Backslash", "Backquote", "Back",
     // clang-format on
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Keys and mouse buttons, and the names that replays and scene data use for
-// them ("W", "7", "Space", "LeftShift", "F3"; matched without regard to case).
+// them ("W", "7", "Space", "LeftShift", "F3", "Back"; matched without regard to
+// case).
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,7 @@ enum class Key : std::uint8_t {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Minus, Equals, Comma, Period, Slash, Semicolon, Quote, LeftBracket, RightBracket,
     Backslash, Backquote,
+    Back, // a phone's back button
     // clang-format on
     Count
 };

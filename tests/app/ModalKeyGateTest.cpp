@@ -1,7 +1,8 @@
 // The keys behind a modal panel: held back while it is up, let go when it
-// opens, and passed on again once it closes; Escape, which closes panels,
-// always passes.
+// opens, and passed on again once it closes; Escape and the back key, which
+// close panels, always pass.
 #include "app/ModalKeyGate.h"
+#include "app/SdlInput.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -31,7 +32,7 @@ TEST(ModalKeyGate, KeysPassOnlyWhileNoModalPanelIsUp) {
         const char* what;
         std::vector<InputEvent> events;
         bool panelUp;
-        bool tabPressed, wHeld, spaceReleased, escapePressed = false;
+        bool tabPressed, wHeld, spaceReleased, escapePressed = false, backPressed = false;
     };
     const Step steps[] = {
         {"walking", {InputEvent::keyDown(Key::W)}, false, false, true, false},
@@ -42,6 +43,14 @@ TEST(ModalKeyGate, KeysPassOnlyWhileNoModalPanelIsUp) {
         {"Escape closes panels",
          {InputEvent::keyDown(Key::Escape)},
          true,
+         false,
+         false,
+         false,
+         true},
+        {"so does the back key",
+         {InputEvent::keyDown(Key::Back)},
+         true,
+         false,
          false,
          false,
          false,
@@ -65,10 +74,18 @@ TEST(ModalKeyGate, KeysPassOnlyWhileNoModalPanelIsUp) {
         EXPECT_EQ(rt.input.keyPressed(Key::Tab), s.tabPressed);
         EXPECT_EQ(rt.input.keyHeld(Key::W), s.wHeld);
         EXPECT_EQ(rt.input.keyPressed(Key::Escape), s.escapePressed);
+        EXPECT_EQ(rt.input.keyPressed(Key::Back), s.backPressed);
         if (s.spaceReleased) {
             EXPECT_FALSE(rt.input.keyHeld(Key::Space));
         }
     }
+}
+
+// A phone's back button arrives from SDL as its AC Back key; replays name it.
+TEST(ModalKeyGate, ThePhonesBackButtonIsTheBackKey) {
+    EXPECT_EQ(keyFromScancode(270), Key::Back); // SDL_SCANCODE_AC_BACK
+    EXPECT_EQ(engine::keyName(Key::Back), "Back");
+    EXPECT_EQ(engine::keyFromName("back"), Key::Back);
 }
 
 } // namespace
