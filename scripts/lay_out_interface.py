@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the interface of the core loop into data/scenes/: the action
-button, hand slots, inventory screen and message panels (hud_gameplay.json)
+button, hand slots, inventory screen, message panels and the pause button
+(hud_gameplay.json)
 and the managers that tie them together (gameplay.json). The item catalogue
 and the world come from lay_out_core_loop.py, which this imports."""
 import os, sys
@@ -19,8 +20,9 @@ C = [0.5, 0.5]
 # Draw order of the interface, back to front: the HUD canvas (0), the
 # tutorial's banners (tutorial.json, 20), the inventory screen, the ads'
 # countdown and the reward windows (25), the message panels, the admin panel,
-# the modal panels (death, settings, stage complete: they take every press on
-# the screen), and the icon dragged between slots. The inventory screen hides
+# the pause menu and its controls list (38, 39: pause.json), the modal panels
+# (death, settings, stage complete: they take every press on the screen), and
+# the icon dragged between slots. The inventory screen hides
 # the tutorial's banner while it is open: on a 4:3 screen it is the screen's
 # whole width, and the banner would cover the bag's first row.
 LAYER_INVENTORY = 24
@@ -309,6 +311,11 @@ hud = [
     button('InventoryButton', [505, HOTBAR_Y], [90, 90], 'AdminConvas.ActiveConvas', None, anchor=[0.5, 0],
            target='InventoryButton', sprite='icon_bag', color=(0.85, 0.7, 0.45, 1),
            extra=[{'type': 'AdminConvas', 'convas': 'InventoryScreen'}]),
+    # The pause menu's button, in the top right corner beside the syringe
+    # counter: on a 4:3 screen the banner strip ends 356 canvas units in from
+    # the right edge, and the gift button stands under it.
+    button('PauseButton', [-312, -70], [80, 80], 'PauseMenu.Open', None, anchor=[1, 1], target='PauseMenu',
+           sprite='pause', color=(1, 1, 1, 1)),
     screen,
 ] + errors + [
     obj('DragIcon', [rt([0, 0], [0, 0], [110, 110]), image((0, 0, 0, 0), '', False), layer(LAYER_DRAG)]),

@@ -17,7 +17,8 @@ class HudTest : public ShippedGameTest {
 protected:
     // An interface object by name, shown or hidden.
     engine::GameObject* find(const std::string& name) {
-        return ShippedGameTest::find(name, {"Canvas", "TutorialLayer", "WorldLabels"});
+        return ShippedGameTest::find(name,
+                                     {"Canvas", "TutorialLayer", "WorldLabels", "PauseCanvas"});
     }
 
     // Something the player needs, where it shows, and the outermost needed
@@ -91,7 +92,8 @@ TEST_F(HudTest, EveryLabelReachesAContrastOfFourAndAHalfToOneWhateverLiesBehind)
     open(true);
     std::vector<std::string> failing;
     int labels = 0;
-    for (const char* root : {"Canvas", "TutorialLayer", "WorldLabels", "LootCanvas"}) {
+    for (const char* root :
+         {"Canvas", "TutorialLayer", "WorldLabels", "LootCanvas", "PauseCanvas"}) {
         engine::GameObject* r = ShippedGameTest::find(root, {root});
         ASSERT_TRUE(r);
         labels += checkLabelContrast(*r, failing);
@@ -125,7 +127,7 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
                     walk(*o.child(k), banner);
                 }
             };
-        for (const char* root : {"Canvas", "TutorialLayer", "LootCanvas"}) {
+        for (const char* root : {"Canvas", "TutorialLayer", "LootCanvas", "PauseCanvas"}) {
             engine::GameObject* r = ShippedGameTest::find(root, {root});
             ASSERT_TRUE(r);
             const engine::Canvas* canvas = r->getComponent<engine::Canvas>();
@@ -146,7 +148,8 @@ TEST_F(HudTest, NothingThePlayerNeedsLiesUnderTheBannerOnAnyScreenShape) {
 TEST_F(HudTest, NothingThePlayerNeedsLiesOverAnotherOnAnyScreenShape) {
     const char* comesUp[] = {"DieMessage",   "FoodMessage", "WaterMessage", "LadderHint",
                              "TargetHealth", "TakeButton",  "TakeRing",     "FightRing"};
-    const char* panels[] = {"InventoryScreen", "SettingsPanel", "DiePanel", "LevelUpPanel"};
+    const char* panels[] = {"InventoryScreen", "SettingsPanel", "DiePanel",
+                            "LevelUpPanel",    "PausePanel",    "ControlsPanel"};
     for (int step = 0; step <= 16; ++step) {
         SCOPED_TRACE("tutorial step " + std::to_string(step));
         open();
@@ -296,6 +299,44 @@ TEST_F(HudTest, TheLootPopupAndTheBoxPanelFitBesideTheRestOnAnyScreenShape) {
         EXPECT_TRUE(find("EquipmentPanel")->activeSelf());
     }
     EXPECT_GT(compared, 8 * 300);
+}
+
+// The first frame draws the boot scene while scene 1 is built at its end:
+// the title, legible and on the screen, gone once scene 1 stands.
+TEST_F(HudTest, TheBootSceneShowsTheTitleUntilSceneOneStands) {
+    Options o;
+    o.headless = true;
+    o.saveDir = (dir / "save").string();
+    std::ostringstream err;
+    int code = 0;
+    session = GameSession::open(o, err, code);
+    ASSERT_TRUE(session) << err.str();
+    for (glm::vec2 screen : {glm::vec2(1024, 768), glm::vec2(2520, 1080)}) {
+        rt().input.setScreenSize(screen);
+        session->boot();
+        engine::GameObject* title = rt().scene.find("TitleCanvas");
+        ASSERT_TRUE(title && title->activeInHierarchy());
+        std::vector<std::string> texts, failing;
+        std::vector<Shown> shown;
+        collectShown(*title, nullptr, shown);
+        const engine::Rect whole = title->getComponent<engine::RectTransform>()->screenRect();
+        for (const Shown& s : shown) {
+            if (const auto* t =
+                    ShippedGameTest::find(s.name, {"TitleCanvas"})->getComponent<engine::Text>()) {
+                texts.push_back(t->text);
+            }
+            const engine::Rect on = s.rect.intersect(whole);
+            EXPECT_TRUE(on.width() > s.rect.width() - 0.5f && on.height() > s.rect.height() - 0.5f)
+                << s.name << " runs off the screen";
+        }
+        EXPECT_EQ(texts.size(), 3u);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Formicary"), texts.end());
+        EXPECT_EQ(checkLabelContrast(*title, failing), 3);
+        EXPECT_TRUE(failing.empty()) << testing::PrintToString(failing);
+        frames(1);
+        EXPECT_EQ(rt().scene.currentSceneIndex(), 1);
+        EXPECT_FALSE(rt().scene.find("TitleCanvas"));
+    }
 }
 
 } // namespace
