@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 
@@ -38,6 +39,8 @@ bool Frustum::intersects(const engine::Bounds& box) const {
 
 namespace {
 
+constexpr float kShadowReach = 20.f; // how far a shadow is followed from its caster
+
 void warnUnknownMesh(const std::string& name) {
     static std::set<std::string> warned;
     if (warned.insert(name).second) {
@@ -56,9 +59,14 @@ void DrawList::build(engine::Scene& scene, float aspect) {
     const Camera* camera = nullptr;
     const DirectionalLight* sun = nullptr;
     std::vector<const MeshRenderer*> renderers;
+    std::vector<const ParticleSystem*> systems;
+    particles.clear();
+    particleBatches.clear();
     scene.forEachLiveComponent([&](Component& c) {
         if (auto* r = dynamic_cast<const MeshRenderer*>(&c)) {
             renderers.push_back(r);
+        } else if (auto* p = dynamic_cast<const ParticleSystem*>(&c)) {
+            systems.push_back(p);
         } else if (auto* cam = dynamic_cast<const Camera*>(&c); cam && !camera) {
             camera = cam;
         } else if (auto* l = dynamic_cast<const DirectionalLight*>(&c); l && !sun) {
@@ -89,10 +97,12 @@ void DrawList::build(engine::Scene& scene, float aspect) {
     sky = camera->clearColor;
     eye = camera->transform().position();
     forward = camera->transform().forward();
+    right = camera->transform().right();
+    up = camera->transform().up();
     viewProjection = camera->projectionMatrix(aspect > 0.f ? aspect : 1.f) * camera->viewMatrix();
     const Frustum frustum = Frustum::fromMatrix(viewProjection);
 
-    Frustum shadowFrustum;
+    Frustum shadowFrustum{};
     if (sun && l.shadows && l.shadowDistance > 0.f) {
         fitShadow(l.shadowDistance);
         shadowFrustum = Frustum::fromMatrix(shadow.viewProjection);
@@ -106,7 +116,15 @@ void DrawList::build(engine::Scene& scene, float aspect) {
         const bool inView = frustum.intersects(box);
         const bool water = r->texture == kWaterTexture;
         const bool transparent = water || r->color.a < 0.999f;
-        const bool casts = shadow.enabled && !transparent && shadowFrustum.intersects(box);
+        // A caster matters when its shadow can fall inside the view: its box
+        // drawn out along the light must meet the view.
+        bool casts = shadow.enabled && !transparent && shadowFrustum.intersects(box);
+        if (casts && !inView) {
+            Bounds swept = box;
+            swept.min = glm::min(box.min, box.min + light.direction * kShadowReach);
+            swept.max = glm::max(box.max, box.max + light.direction * kShadowReach);
+            casts = frustum.intersects(swept);
+        }
         if (!inView) {
             ++culled;
             if (!casts) {
@@ -159,6 +177,23 @@ void DrawList::build(engine::Scene& scene, float aspect) {
         }
         g = std::move(sorted);
     }
+    for (const ParticleSystem* p : systems) {
+        const std::size_t first = particles.size();
+        for (const Particle& q : p->particles()) {
+            if (q.age >= q.life || q.size <= 0.f) {
+                continue;
+            }
+            // Fades out over the last third of its life.
+            const float left = (q.life - q.age) / std::max(q.life, 1e-4f);
+            glm::vec4 color = q.color;
+            color.a *= std::clamp(left * 3.f, 0.f, 1.f);
+            particles.push_back({glm::vec4(q.position, q.size), color});
+        }
+        if (particles.size() > first) {
+            particleBatches.push_back({first, particles.size() - first});
+        }
+    }
+
     // Opaque, then water (the floor under it is drawn), then glass.
     std::stable_sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
         auto rank = [](const DrawGroup& g) { return g.transparent ? (g.water ? 1 : 2) : 0; };

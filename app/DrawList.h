@@ -55,7 +55,17 @@ struct SceneLight {
 
 // One orthographic shadow map from the light around the view near the eye,
 // and the opaque meshes inside it grouped by mesh alone.
-inline constexpr int kShadowMapSize = 2048; // texels on a side
+// A live particle as the particle pass draws it.
+struct ParticleInstance {
+    glm::vec4 place; // centre, size across
+    glm::vec4 color; // alpha fades out over the last part of its life
+};
+// The particles of one system: instances [first, first + count).
+struct ParticleBatch {
+    std::size_t first = 0, count = 0;
+};
+
+inline constexpr int kShadowMapSize = 1024; // texels on a side
 
 struct ShadowView {
     bool enabled = false;
@@ -76,10 +86,14 @@ public:
     glm::mat4 viewProjection{1.f};
     glm::vec3 eye{0.f};
     glm::vec3 forward{0.f, 0.f, 1.f};
+    glm::vec3 right{1.f, 0.f, 0.f}; // the camera's axes, for camera-facing quads
+    glm::vec3 up{0.f, 1.f, 0.f};
     SceneLight light;
     // Opaque groups first, then the transparent ones; none is empty.
     std::vector<DrawGroup> groups;
     ShadowView shadow;
+    std::vector<ParticleInstance> particles;
+    std::vector<ParticleBatch> particleBatches;
     int visible = 0; // instances drawn
     int culled = 0;  // shown renderers outside the view
 

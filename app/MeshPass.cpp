@@ -74,14 +74,12 @@ float lightAt(vec3 world, vec3 n) {
     if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) {
         return 1.0;
     }
-    // Four filtered taps: sixteen texels weighed, a soft edge.
+    // Two filtered taps: eight texels weighed, a soft edge.
     vec2 o = vec2(SHADOW_TEXEL);
-    float lit = texture(uShadowMap, vec3(c.xy + vec2(-0.7, -0.3) * o, c.z)) +
-                texture(uShadowMap, vec3(c.xy + vec2(0.3, -0.7) * o, c.z)) +
-                texture(uShadowMap, vec3(c.xy + vec2(0.7, 0.3) * o, c.z)) +
-                texture(uShadowMap, vec3(c.xy + vec2(-0.3, 0.7) * o, c.z));
+    float lit = texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.25) * o, c.z)) +
+                texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.25) * o, c.z));
     float rim = length(world.xz - uShadowCentre.xz) / uShadowRadius;
-    return mix(lit * 0.25, 1.0, smoothstep(0.8, 1.0, rim));
+    return mix(lit * 0.5, 1.0, smoothstep(0.8, 1.0, rim));
 }
 
 vec3 fogged(vec3 lit) {
@@ -92,7 +90,7 @@ vec3 fogged(vec3 lit) {
     if (fog <= 0.0) {
         return lit;
     }
-    vec3 c = uFogFromSky > 0.5 ? skyColor(d / max(dist, 0.0001), false) : uFogColor.rgb;
+    vec3 c = uFogFromSky > 0.5 ? skyColor(d / dist, false) : uFogColor.rgb;
     return mix(lit, c, fog);
 }
 
@@ -104,6 +102,9 @@ vec3 ambientAt(vec3 n) {
 const std::string kSurfaceShader = kLighting + R"(
 void main() {
     vec4 albedo = texture(uTexture, vUv) * vColor;
+#ifdef CUTOUT
+    // Only this variant may discard: a shader that can keeps the software
+    // renderer from testing depth before shading, for every mesh it draws.
     if (uAlphaMode == 2 && albedo.a < 0.5) {
         discard;
     }
@@ -114,6 +115,7 @@ void main() {
             discard;
         }
     }
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) {
         n = -n; // the far side of a two-sided plane or blade
@@ -193,6 +195,11 @@ bool MeshPass::Program::build(bool gles, const std::string& fragment, std::strin
     time = program.uniform("uTime");
     texture = program.uniform("uTexture");
     shadowMap = program.uniform("uShadowMap");
+    // Two kinds of sampler on one unit (both default to 0) fail every draw.
+    glUseProgram(program.id());
+    glUniform1i(texture, 0);
+    glUniform1i(shadowMap, 1);
+    glUseProgram(0);
     return true;
 }
 
@@ -229,6 +236,7 @@ void MeshPass::Program::use(const DrawList& list, const Frame& frame) const {
 
 bool MeshPass::init(bool gles, std::string& error) {
     if (!m_surface.build(gles, kSurfaceShader, error) ||
+        !m_cutout.build(gles, "#define CUTOUT 1\n" + kSurfaceShader, error) ||
         !m_water.build(gles, kWaterShader, error)) {
         return false;
     }
@@ -352,17 +360,17 @@ int MeshPass::drawGroups(const DrawList& list, const Frame& frame, bool transpar
             first += count;
             continue;
         }
-        const Program& p = g.water ? m_water : m_surface;
+        const Texture none;
+        const Texture& t = g.texture.empty() ? none : frame.textures->get(g.texture);
+        // Alpha-to-coverage needs samples; without them the edge is cut.
+        const bool cutout = t.alpha && !transparent;
+        const int mode = cutout ? (frame.multisample ? 1 : 2) : 0;
+        const Program& p = g.water ? m_water : cutout ? m_cutout : m_surface;
         if (&p != current) {
             p.use(list, frame);
             current = &p;
         }
-        const Texture none;
-        const Texture& t = g.texture.empty() ? none : frame.textures->get(g.texture);
         glBindTexture(GL_TEXTURE_2D, t.id ? t.id : frame.textures->white());
-        // Alpha-to-coverage needs samples; without them the edge is cut.
-        const bool cutout = t.alpha && !transparent;
-        const int mode = cutout ? (frame.multisample ? 1 : 2) : 0;
         glUniform1i(p.alphaMode, mode);
         if (mode == 1) {
             glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);

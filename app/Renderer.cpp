@@ -3,6 +3,7 @@
 #include "app/DebugLinePass.h"
 #include "app/Gl.h"
 #include "app/MeshPass.h"
+#include "app/ParticlePass.h"
 #include "app/ShadowPass.h"
 #include "app/SkyPass.h"
 #include "app/Textures.h"
@@ -12,6 +13,12 @@
 #include "engine/render/debug_draw.h"
 
 #include <chrono>
+
+namespace {
+
+constexpr int kShadowRefreshFrames = 3; // a moving caster's shadow lags at most this many
+
+} // namespace
 
 Renderer::Renderer(Window& window) : m_window(window) {}
 Renderer::~Renderer() = default;
@@ -30,6 +37,10 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const std::filesystem
     }
     r->m_sky = std::make_unique<SkyPass>();
     if (!r->m_sky->init(window.gles(), error)) {
+        return nullptr;
+    }
+    r->m_particles = std::make_unique<ParticlePass>();
+    if (!r->m_particles->init(window.gles(), error)) {
         return nullptr;
     }
     GLint samples = 0;
@@ -56,6 +67,7 @@ void Renderer::releaseGpu() {
     m_uiBuilder.reset();
     m_ui.reset();
     m_lines.reset();
+    m_particles.reset();
     m_sky.reset();
     m_shadows.reset();
     m_meshes.reset();
@@ -77,18 +89,38 @@ void Renderer::draw(engine::Runtime& runtime) {
     frame.time = static_cast<float>(runtime.time.unscaledTime);
     frame.multisample = m_multisample;
     if (m_list.hasCamera && m_list.shadow.enabled) {
-        const std::size_t base = m_meshes->casterBase();
-        m_stats.drawCalls +=
-            m_shadows->draw(m_list.shadow, [&](const MeshKey& key, std::size_t first) {
+        // The map is drawn again only every few frames or when its box has
+        // moved: most of the world stands still, and drawing every caster
+        // again is most of a frame's cost on a software renderer. Until then
+        // the last map is read through the matrix it was drawn with.
+        ShadowView& want = m_list.shadow;
+        const bool stale = !m_shadowValid || m_shadowAge >= kShadowRefreshFrames ||
+                           glm::distance(want.centre, m_shadowDrawn.centre) > 0.5f ||
+                           want.radius != m_shadowDrawn.radius ||
+                           want.viewProjection[2] != m_shadowDrawn.viewProjection[2];
+        if (stale) {
+            const std::size_t base = m_meshes->casterBase();
+            m_stats.drawCalls += m_shadows->draw(want, [&](const MeshKey& key, std::size_t first) {
                 return m_meshes->bind(key, base + first);
             });
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, size.x, size.y);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, size.x, size.y);
+            m_shadowDrawn = {true, want.viewProjection, want.centre, want.radius, {}};
+            m_shadowValid = true;
+            m_shadowAge = 0;
+        } else {
+            ++m_shadowAge;
+            want.viewProjection = m_shadowDrawn.viewProjection;
+            want.centre = m_shadowDrawn.centre;
+        }
         frame.shadowMap = m_shadows->depthTexture();
+    } else {
+        m_shadowValid = false;
     }
     m_stats.drawCalls += m_meshes->drawOpaque(m_list, frame);
     m_stats.drawCalls += m_sky->draw(m_list);
     m_stats.drawCalls += m_meshes->drawTransparent(m_list, frame);
+    m_stats.drawCalls += m_particles->draw(m_list);
     if (m_list.hasCamera) {
         m_stats.drawCalls += m_lines->draw(engine::DebugDraw::lines(), m_list.viewProjection);
     }

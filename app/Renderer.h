@@ -17,6 +17,7 @@ class Window;
 class MeshPass;
 class ShadowPass;
 class SkyPass;
+class ParticlePass;
 class DebugLinePass;
 class UiPass;
 class Textures;
@@ -53,7 +54,11 @@ private:
     std::unique_ptr<MeshPass> m_meshes;
     std::unique_ptr<ShadowPass> m_shadows;
     std::unique_ptr<SkyPass> m_sky;
+    std::unique_ptr<ParticlePass> m_particles;
     bool m_multisample = false;
+    ShadowView m_shadowDrawn; // what the shadow map holds
+    bool m_shadowValid = false;
+    int m_shadowAge = 0; // frames since the map was drawn
     std::unique_ptr<DebugLinePass> m_lines;
     std::unique_ptr<UiPass> m_ui;
     Font m_font;

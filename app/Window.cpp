@@ -3,10 +3,14 @@
 #include "app/Gl.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
-bool tryContext(bool gles, int width, int height, SDL_Window*& window, SDL_GLContext& context) {
+bool tryContext(bool gles, int samples, int width, int height, SDL_Window*& window,
+                SDL_GLContext& context) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -17,6 +21,8 @@ bool tryContext(bool gles, int width, int height, SDL_Window*& window, SDL_GLCon
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
     window = SDL_CreateWindow(
         "Formicary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
@@ -30,6 +36,17 @@ bool tryContext(bool gles, int width, int height, SDL_Window*& window, SDL_GLCon
         return false;
     }
     return true;
+}
+
+bool softwareRenderer() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR"}) {
+        if (renderer.find(soft) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -49,14 +66,47 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     std::unique_ptr<Window> w(new Window());
     SDL_GLContext context = nullptr;
     bool gles = settings.gles;
-    if (!tryContext(gles, settings.width, settings.height, w->m_window, context)) {
-        const std::string first = SDL_GetError();
-        gles = !gles;
-        if (!tryContext(gles, settings.width, settings.height, w->m_window, context)) {
-            error = "cannot open an OpenGL window: " + first + "; " + SDL_GetError();
-            SDL_Quit();
-            return nullptr;
+    // Four samples a pixel where the platform has them (thin grass far off
+    // stays whole), else none; the other kind of context after that.
+    // FORMICARY_MSAA=N asks for N samples whatever the renderer.
+    int wanted = settings.samples;
+    const char* env = std::getenv("FORMICARY_MSAA");
+    const bool forced = env && *env;
+    if (forced) {
+        wanted = std::atoi(env);
+    }
+    std::vector<std::pair<bool, int>> attempts; // (ES, samples)
+    for (const bool kind : {gles, !gles}) {
+        if (wanted > 1) {
+            attempts.emplace_back(kind, wanted);
         }
+        attempts.emplace_back(kind, 0);
+    }
+    std::string first;
+    bool opened = false;
+    for (const auto& [kind, samples] : attempts) {
+        if (tryContext(kind, samples, settings.width, settings.height, w->m_window, context)) {
+            if (samples > 1 && !forced && softwareRenderer()) {
+                // Samples cost a software rasteriser several times the frame
+                // (there is no spare hardware to resolve them): go without.
+                SDL_GL_DeleteContext(context);
+                SDL_DestroyWindow(w->m_window);
+                w->m_window = nullptr;
+                continue;
+            }
+            gles = kind;
+            opened = true;
+            w->m_samples = samples;
+            break;
+        }
+        if (first.empty()) {
+            first = SDL_GetError();
+        }
+    }
+    if (!opened) {
+        error = "cannot open an OpenGL window: " + first + "; " + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
     }
     w->m_context = context;
     w->m_gles = gles;
@@ -91,7 +141,8 @@ std::string Window::description() const {
         const GLubyte* s = glGetString(name);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
-    return text(GL_RENDERER) + ", " + text(GL_VERSION) + (m_gles ? " (ES)" : "");
+    return text(GL_RENDERER) + ", " + text(GL_VERSION) + (m_gles ? " (ES)" : "") +
+           (m_samples > 1 ? ", " + std::to_string(m_samples) + "x multisampled" : "");
 }
 
 void Window::setVsync(bool on) {

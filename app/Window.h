@@ -12,6 +12,9 @@ struct WindowSettings {
     int height = 720;
     bool vsync = true;
     bool gles = false;
+    // Multisample anti-aliasing, with alpha-to-coverage for grass; 0 for
+    // none. Software renderers go without (see Window::open).
+    int samples = 4;
 };
 
 class Window {
@@ -26,7 +29,8 @@ public:
     glm::ivec2 drawableSize() const; // pixels
     glm::ivec2 windowSize() const;   // desktop units, as mouse events count
     bool gles() const { return m_gles; }
-    std::string description() const; // renderer and version, for the log
+    int samples() const { return m_samples; } // 0 when not multisampled
+    std::string description() const;          // renderer and version, for the log
     void setVsync(bool on);
     void swap();
 
@@ -35,4 +39,5 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_gles = false;
+    int m_samples = 0;
 };

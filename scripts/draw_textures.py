@@ -133,7 +133,7 @@ def grass():
         if x < 0.06:
             l += 0.12 * (1.0 - x / 0.06)  # the midrib
         l *= 0.8 + 0.2 * v  # darker at the foot
-        edge = 0.92 + 0.05 * math.sin(v * 190.0)
+        edge = 0.93 + 0.025 * math.sin(v * 190.0)
         a = clamp((edge - x) / 0.08)
         return l * 0.95, l, l * 0.85, a
     save("grass", 64, 256, shade)

@@ -1,0 +1,187 @@
+// The look of the drawn world, checked by statistics of screenshot regions
+// rather than a reference picture: the sky darkens and blues towards the top,
+// a textured ground varies where a plain one does not, and an object's shadow
+// is darker than the same ground in the light. In a core and an ES context.
+#include "app/Screenshot.h"
+#include "support/Process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kXvfbRun = "/usr/bin/xvfb-run";
+
+struct Stats {
+    glm::dvec3 mean{0.0};
+    double variance = 0.0; // of the brightness
+};
+
+// Mean colour and brightness variance of the pixels in a square around p.
+Stats statsAround(const RgbImage& img, glm::ivec2 p, int half) {
+    glm::dvec3 sum(0.0);
+    double sum2 = 0.0, lsum = 0.0;
+    int n = 0;
+    for (int y = p.y - half; y <= p.y + half; ++y) {
+        for (int x = p.x - half; x <= p.x + half; ++x) {
+            if (x < 0 || y < 0 || x >= img.width || y >= img.height) {
+                continue;
+            }
+            const glm::dvec3 c(img.at(x, y));
+            const double l = (c.r + c.g + c.b) / 3.0;
+            sum += c;
+            lsum += l;
+            sum2 += l * l;
+            ++n;
+        }
+    }
+    if (n == 0) {
+        return {};
+    }
+    const double ml = lsum / n;
+    return {sum / double(n), sum2 / n - ml * ml};
+}
+
+double brightness(const glm::dvec3& c) {
+    return (c.r + c.g + c.b) / 3.0;
+}
+
+class WindowLook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kXvfbRun)) {
+            GTEST_SKIP() << "xvfb-run is not installed";
+        }
+        dir = fs::temp_directory_path() /
+              ("formicary-look-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+#if defined(__SANITIZE_ADDRESS__)
+        // As in the other window tests: Mesa's one-time allocations are not ours.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+#endif
+    }
+    void TearDown() override {
+        if (!dir.empty()) {
+            fs::remove_all(dir);
+        }
+    }
+    fs::path dir;
+};
+
+TEST_F(WindowLook, SkyGradientTexturedGroundAndAShadow) {
+    // Eye 2 up, looking along +Z and 5 degrees up; the light comes from -X
+    // (it travels +X), 50 degrees above the horizon, so the box's shadow falls
+    // to its right on the ground the eye sees. The ground left of x = 0 is
+    // soil, right of it plain.
+    const glm::vec3 eye(0.f, 2.f, 0.f);
+    const float pitch = -5.f, fov = 60.f;
+    const glm::vec3 box(2.f, 1.f, 8.f), boxSize(1.5f, 2.f, 1.5f);
+    const nlohmann::json objects = nlohmann::json::array({
+        {{"name", "TestEye"},
+         {"position", {eye.x, eye.y, eye.z}},
+         {"euler", {pitch, 0, 0}},
+         {"components",
+          {{{"type", "Camera"}, {"fieldOfView", fov}, {"clearColor", {0.78, 0.86, 0.94, 1}}}}}},
+        {{"name", "TestSun"},
+         {"euler", {50, 90, 0}},
+         {"components",
+          {{{"type", "DirectionalLight"},
+            {"skyColor", {0.2, 0.4, 0.85, 1}},
+            {"fogStart", 60},
+            {"fogEnd", 200}}}}},
+        {{"name", "Soil"},
+         {"position", {-100, 0, 0}},
+         {"components",
+          {{{"type", "MeshRenderer"},
+            {"mesh", "plane"},
+            {"size", {200, 1, 200}},
+            {"color", {0.6, 0.45, 0.3, 1}},
+            {"texture", "soil"},
+            {"tiling", {40, 40}}}}}},
+        {{"name", "Plain"},
+         {"position", {100, 0, 0}},
+         {"components",
+          {{{"type", "MeshRenderer"},
+            {"mesh", "plane"},
+            {"size", {200, 1, 200}},
+            {"color", {0.6, 0.45, 0.3, 1}}}}}},
+        {{"name", "Block"},
+         {"position", {box.x, box.y, box.z}},
+         {"components",
+          {{{"type", "MeshRenderer"},
+            {"mesh", "box"},
+            {"size", {boxSize.x, boxSize.y, boxSize.z}},
+            {"color", {0.5, 0.5, 0.5, 1}}}}}},
+    });
+    const fs::path data = dir / "data";
+    fs::copy(FORMICARY_DATA_DIR, data, fs::copy_options::recursive);
+    std::ofstream(data / "scenes" / "scene1.json") << nlohmann::json{{"objects", objects}}.dump(1);
+
+    // Where a ground point lands in the 1280x720 picture (rows top-down).
+    const glm::mat4 view = glm::lookAtLH(
+        eye, eye + glm::vec3(0.f, std::sin(glm::radians(-pitch)), std::cos(glm::radians(pitch))),
+        glm::vec3(0.f, 1.f, 0.f));
+    const glm::mat4 projection =
+        glm::perspectiveLH_NO(glm::radians(fov), 1280.f / 720.f, 0.05f, 500.f);
+    auto pixel = [&](glm::vec3 world) {
+        const glm::vec4 c = projection * view * glm::vec4(world, 1.f);
+        const glm::vec2 ndc = glm::vec2(c) / c.w;
+        return glm::ivec2(static_cast<int>((ndc.x * 0.5f + 0.5f) * 1280.f),
+                          static_cast<int>((0.5f - ndc.y * 0.5f) * 720.f));
+    };
+    // The shadow's middle: the light drops 2 units over 2 / tan(50) to the side.
+    const float reach = boxSize.y / std::tan(glm::radians(50.f));
+    const glm::vec3 inShadow(box.x + boxSize.x * 0.5f + reach * 0.5f, 0.f, box.z);
+    const glm::vec3 inLight(box.x + boxSize.x * 0.5f + reach + 2.f, 0.f, box.z);
+    const glm::vec3 soil(-3.f, 0.f, box.z);
+    const int horizon = pixel(eye + glm::vec3(0.f, 0.f, 400.f)).y;
+
+    for (const char* gl : {"core", "es"}) {
+        SCOPED_TRACE(gl);
+        const fs::path shot = dir / (std::string(gl) + ".png");
+        setenv("FORMICARY_GL", gl, 1);
+        // A server number of its own, away from the one the other window tests
+        // start looking at, so that two runs never pick the same display.
+        const std::string server = std::to_string(400 + std::random_device{}() % 400);
+        const ProcessResult r =
+            runProcess(kXvfbRun, {"-a", "-n", server, FORMICARY_EXE, "--data-dir", data.string(),
+                                  "--save-dir", (dir / "save").string(), "--fixed-dt", "0.02",
+                                  "--frames", "4", "--screenshot", shot.string()});
+        unsetenv("FORMICARY_GL");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        RgbImage img;
+        ASSERT_TRUE(loadPng(shot.string(), img));
+        ASSERT_EQ(img.width, 1280);
+        ASSERT_EQ(img.height, 720);
+
+        // The sky: darker and bluer at the top than just above the horizon.
+        ASSERT_GT(horizon, 100);
+        const Stats top = statsAround(img, {320, 12}, 10);
+        const Stats low = statsAround(img, {320, horizon - 20}, 10);
+        EXPECT_LT(brightness(top.mean), brightness(low.mean) - 20.0);
+        EXPECT_GT(top.mean.b - top.mean.r, low.mean.b - low.mean.r + 20.0);
+
+        // The ground: soil shows grain and pebbles, the plain ground is smooth.
+        const Stats grain = statsAround(img, pixel(soil), 24);
+        const Stats plain = statsAround(img, pixel(inLight + glm::vec3(1.f, 0.f, 0.f)), 24);
+        EXPECT_GT(grain.variance, plain.variance + 20.0)
+            << "soil " << grain.variance << ", plain " << plain.variance;
+
+        // The shadow: the same plain ground, much darker beside the box.
+        const Stats shade = statsAround(img, pixel(inShadow), 4);
+        const Stats lit = statsAround(img, pixel(inLight), 4);
+        EXPECT_LT(brightness(shade.mean), 0.75 * brightness(lit.mean))
+            << "shadow " << brightness(shade.mean) << ", light " << brightness(lit.mean);
+        EXPECT_GT(brightness(shade.mean), 10.0) << "ambient light still reaches the shadow";
+    }
+}
+
+} // namespace
