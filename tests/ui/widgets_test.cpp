@@ -1,3 +1,4 @@
+#include "engine/audio/audio.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/button.h"
@@ -187,6 +188,56 @@ TEST_F(Widgets, AClickRunsTheBoundActionsWithTheirArgumentsThenTheHandlers) {
         EXPECT_EQ(g_calls, c.calls) << c.what;
     }
     EXPECT_EQ(log.count("no action named 'UiTestShop.missing'"), 1);
+}
+
+TEST_F(Widgets, AHeldButtonDarkensUntilReleasedAndAClickThatDoesSomethingIsHeard) {
+    engine::SilentAudio sound;
+    rt.services.audio = &sound;
+    auto* image = get<engine::Image>("Buy");
+    auto* button = get<engine::Button>("Buy");
+    const glm::vec4 rest = image->color;
+    const glm::vec4 held(glm::vec3(rest) * 0.75f, rest.a);
+    struct Case {
+        const char* what;
+        glm::vec2 releaseAt;
+        MouseButton mouse;
+        glm::vec4 whileHeld;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"a click", {300, 250}, MouseButton::Left, held, 1},
+        {"released off the button: no click, still undone", {700, 700}, MouseButton::Left, held, 0},
+        {"the right button does not press it", {300, 250}, MouseButton::Right, rest, 0},
+    };
+    for (const Case& c : cases) {
+        sound.requests.clear();
+        frame({InputEvent::mouseMove({300, 250}), InputEvent::mouseDown(c.mouse)});
+        EXPECT_EQ(image->color, c.whileHeld) << c.what;
+        EXPECT_EQ(button->pressed(), c.whileHeld == held) << c.what;
+        frame({InputEvent::mouseMove(c.releaseAt), InputEvent::mouseUp(c.mouse)});
+        EXPECT_EQ(image->color, rest) << c.what;
+        EXPECT_FALSE(button->pressed()) << c.what;
+        EXPECT_EQ(sound.count("click"), c.clicks) << c.what;
+    }
+
+    // Hidden while held, it comes back at rest; a recolour made while it was
+    // held is kept.
+    frame({InputEvent::mouseMove({300, 250}), InputEvent::mouseDown(MouseButton::Left)});
+    button->gameObject().setActive(false);
+    EXPECT_EQ(image->color, rest);
+    button->gameObject().setActive(true);
+    frame({InputEvent::mouseUp(MouseButton::Left)});
+    frame({InputEvent::mouseMove({300, 250}), InputEvent::mouseDown(MouseButton::Left)});
+    image->color = {1.f, 0.f, 0.f, 1.f};
+    frame({InputEvent::mouseUp(MouseButton::Left)});
+    EXPECT_EQ(image->color, glm::vec4(1.f, 0.f, 0.f, 1.f));
+
+    // A button with nothing to do is silent.
+    button->onClick.clear();
+    sound.requests.clear();
+    tap({300, 250});
+    EXPECT_EQ(sound.count("click"), 0);
+    rt.services.audio = nullptr;
 }
 
 TEST_F(Widgets, DraggingTheSliderSetsAClampedValueAndNotifies) {
