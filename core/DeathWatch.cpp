@@ -1,6 +1,7 @@
 #include "core/DeathWatch.h"
 
 #include "core/PlayerInformation.h"
+#include "engine/audio/audio.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 
@@ -10,5 +11,6 @@ void DeathWatch::update() {
         return;
     }
     panel->setActive(true);
+    engine::audio().play("death");
     engine::time().timeScale = 0.f;
 }

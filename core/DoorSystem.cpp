@@ -1,5 +1,6 @@
 #include "core/DoorSystem.h"
 
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -28,7 +29,9 @@ void DoorSystem::UseDoor() {
         active = true;
         sec = 0.f;
     }
-    anim->setBool(kOpen, !anim->getBool(kOpen));
+    const bool opening = !anim->getBool(kOpen);
+    anim->setBool(kOpen, opening);
+    engine::audio().playAt(opening ? "door_open" : "door_close", transform().position());
 }
 
 void DoorSystem::update() {
@@ -37,8 +40,9 @@ void DoorSystem::update() {
     }
     sec += engine::time().deltaTime;
     if (sec > kCloseAfter) {
-        if (anim) {
+        if (anim && anim->getBool(kOpen)) {
             anim->setBool(kOpen, false);
+            engine::audio().playAt("door_close", transform().position());
         }
         sec = 0.f;
         active = false;

@@ -1,8 +1,11 @@
 #include "core/FeedbackScripts.h"
 
+#include "core/Feedback.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/actions.h"
 
-void registerFeedbackScripts(engine::ComponentRegistry& /*registry*/) {}
+void registerFeedbackScripts(engine::ComponentRegistry& registry) {
+    registry.add<Feedback>("Feedback");
+}
 
 void registerFeedbackActions(engine::ActionRegistry& /*actions*/) {}

@@ -3,8 +3,10 @@
 #include "core/DoorSystem.h"
 #include "core/PlayerInformation.h"
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/rect_transform.h"
 #include "inventory/AimRay.h"
 #include "inventory/Inventory.h"
 #include "world/BoxController.h"
@@ -12,6 +14,9 @@
 #include "world/EnemyController.h"
 #include "world/LootBox.h"
 #include "world/ResourcesItem.h"
+
+#include <algorithm>
+#include <cmath>
 
 using engine::setShown;
 
@@ -37,6 +42,49 @@ Inventory* GameController::inventory() const {
 
 LootBox* GameController::popup() const {
     return lootBox ? lootBox.get() : LootBox::instance.get();
+}
+
+void GameController::start() {
+    if (!hp_bar_line || m_ghost) {
+        return;
+    }
+    // Inside the fill's rectangle (the whole bar), covering only the part
+    // past the fill, so it never lies over what the fill draws.
+    engine::GameObject& line = hp_bar_line->gameObject();
+    engine::GameObject* ghost = engine::scene().createObject(line.name() + "Ghost", &line);
+    auto* r = ghost->addComponent<engine::RectTransform>();
+    r->anchorMin = {1.f, 0.f};
+    r->anchorMax = {1.f, 1.f};
+    r->sizeDelta = {0.f, 0.f};
+    auto* image = ghost->addComponent<engine::Image>();
+    image->color = glm::vec4(1.f, 0.93f, 0.75f, 0.85f);
+    image->raycastTarget = false;
+    m_ghost = image;
+    ghost->setActive(false);
+}
+
+void GameController::showFill(const engine::GameObject& target, float fill) {
+    hp_bar_line->setFillAmount(fill);
+    engine::Image* ghost = m_ghost.get();
+    if (!ghost) {
+        return;
+    }
+    fill = hp_bar_line->fillAmount();
+    const float dt = engine::time().deltaTime;
+    if (m_ghostTarget.get() != &target || fill >= m_ghostLevel) {
+        m_ghostLevel = fill; // a new target, or one that healed
+    } else {
+        // Eases down, quick at first; never slower than a bar a second.
+        const float gap = m_ghostLevel - fill;
+        const float step = std::max(gap * (1.f - std::exp(-5.f * dt)), dt);
+        m_ghostLevel = std::max(fill, m_ghostLevel - step);
+    }
+    m_ghostTarget = const_cast<engine::GameObject*>(&target);
+    if (auto* r = ghost->gameObject().getComponent<engine::RectTransform>()) {
+        r->anchorMin.x = fill;
+        r->anchorMax.x = m_ghostLevel;
+    }
+    ghost->gameObject().setActive(m_ghostLevel > fill);
 }
 
 void GameController::update() {
@@ -74,7 +122,7 @@ void GameController::aim() {
         const ResourcesItem* node = target.getComponent<ResourcesItem>();
         if (node && hp_bar_line) {
             // Out of 0..1 the bar simply shows empty or full.
-            hp_bar_line->setFillAmount(node->hp_max != 0.f ? node->hp / node->hp_max : 0.f);
+            showFill(target, node->hp_max != 0.f ? node->hp / node->hp_max : 0.f);
         }
         noBox();
     } else if (target.compareTag("Enemy")) {
@@ -120,7 +168,7 @@ void GameController::aimAtEnemy(engine::GameObject& target) {
     setShown(hp_bar, true);
     setShown(but_take, false);
     if (enemy && hp_bar_line) {
-        hp_bar_line->setFillAmount(enemy->hp / EnemyController::kFullHp);
+        showFill(target, enemy->hp / EnemyController::kFullHp);
     }
 }
 
@@ -185,5 +233,6 @@ void GameController::button_fight() {
     // fire a swing the moment the tool is taken up again.
     if (tool && tool->gameObject().activeInHierarchy()) {
         tool->setTrigger("hit");
+        engine::audio().play("swing");
     }
 }

@@ -34,10 +34,17 @@ public:
     float sec = 0.f;                          // door roll so far, seconds
     engine::Ref<engine::Image> actionRoll;    // the door-roll ring; its fill shows sec
 
+    void start() override;
     void update() override;
     void fields(engine::FieldVisitor& v) override;
 
     void button_fight();
+
+    // The trailing part of the target bar: from the bar's fill up to where
+    // it stood, falling to the fill over a moment after a hit, so the loss
+    // stays visible. Made at start inside the bar's fill; none without one.
+    engine::Image* ghostFill() const { return m_ghost.get(); }
+    float ghostLevel() const { return m_ghostLevel; } // 0..1 of the bar
 
 private:
     Inventory* inventory() const;
@@ -47,4 +54,9 @@ private:
     void aim();
     void aimAtNothing();
     void doorRoll(engine::GameObject& door);
+    void showFill(const engine::GameObject& target, float fill);
+
+    engine::Ref<engine::Image> m_ghost;
+    float m_ghostLevel = 0.f;
+    engine::Ref<engine::GameObject> m_ghostTarget; // whose loss the ghost shows
 };

@@ -1,7 +1,10 @@
 #include "core/ToolsController.h"
 
+#include "core/Feedback.h"
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
+#include "engine/audio/audio.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "inventory/AimRay.h"
@@ -26,6 +29,17 @@ void breakTool(Item& tool) {
         save->SaveInventory();
     }
 }
+
+// Chips of a node are bits of it: the colour of its mesh (or a child's).
+glm::vec4 chipColour(engine::GameObject& node) {
+    const engine::MeshRenderer* mesh = node.getComponent<engine::MeshRenderer>();
+    if (!mesh) {
+        mesh = node.getComponentInChildren<engine::MeshRenderer>();
+    }
+    return mesh ? glm::vec4(glm::vec3(mesh->color), 1.f) : glm::vec4(0.45f, 0.6f, 0.25f, 1.f);
+}
+
+const glm::vec4 kEnemyChips{0.3f, 0.18f, 0.1f, 1.f};
 
 } // namespace
 
@@ -56,6 +70,8 @@ void ToolsController::UseTools() {
             enemy = target->getComponentInParent<EnemyController>();
         }
         if (enemy) {
+            engine::audio().playAt("hit_soft", hit.point);
+            Feedback::HitLanded(hit.point, kEnemyChips);
             enemy->hp -= player->damage_enemy;
             enemy->SetAgressive();
         }
@@ -66,7 +82,9 @@ void ToolsController::UseTools() {
     }
     if (ResourcesItem* node = target->getComponent<ResourcesItem>()) {
         node->hp -= player->damage;
+        engine::audio().playAt(node->hitSound, hit.point);
     }
+    Feedback::HitLanded(hit.point, chipColour(*target));
     Item* tool = player->selectHotbar.get();
     // Only the tool in the hand wears, never one that was moved away since.
     if (!tool || !HotbarSlots::instance || !HotbarSlots::instance->InHand(tool)) {

@@ -1,5 +1,6 @@
 #include "inventory/CraftSystem.h"
 
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -183,6 +184,7 @@ void CraftSystem::CraftCompleate() {
 
 void CraftSystem::RewardCompleate() {
     CompleteChosen();
+    engine::audio().play("craft_done");
 }
 
 void CraftSystem::ShowTab(int index) {

@@ -1,7 +1,9 @@
 #include "inventory/HotbarSlots.h"
 
+#include "core/Feedback.h"
 #include "core/PlayerInformation.h"
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -39,6 +41,8 @@ void eatOne(Item& food) {
         player->food += food.add_food;
         player->water += food.add_water;
     }
+    // A drink is what quenches more than it feeds (a dew drop, sap).
+    engine::audio().play(food.add_water > food.add_food ? "drink" : "eat");
     food.amountInStack -= 1;
     if (food.amountInStack <= 0) {
         engine::scene().destroy(&food.gameObject());
@@ -220,6 +224,8 @@ void HotbarSlots::SellObj() {
             if (PlayerInformation* player = PlayerInformation::instance.get()) {
                 player->progress += static_cast<float>(item->price);
             }
+            engine::audio().play("sell");
+            Feedback::Sold(static_cast<float>(item->price));
             engine::scene().destroy(&item->gameObject());
         }
     }

@@ -1,6 +1,8 @@
 #include "inventory/Inventory.h"
 
+#include "core/Feedback.h"
 #include "core/SaveSystem.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -90,7 +92,9 @@ void Inventory::update() {
     }
     const engine::Input& in = engine::input();
     if (in.keyPressed(engine::Key::Tab) && inventoryObject) {
-        inventoryObject->setActive(!inventoryObject->activeSelf());
+        const bool open = !inventoryObject->activeSelf();
+        inventoryObject->setActive(open);
+        engine::audio().play(open ? "panel_open" : "panel_close");
     }
     if (in.keyPressed(engine::Key::E)) {
         // The key reaches as far as the take control: the aim offers taking
@@ -100,7 +104,7 @@ void Inventory::update() {
             if (OpenDeadEnemy(*hit.gameObject())) {
                 // Its loot is on the inventory screen now.
             } else if (Item* item = hit.gameObject()->getComponent<Item>()) {
-                AddItem(item, nullptr);
+                takeFromWorld(*item);
                 // A take by key teaches taking as well as one by the button.
                 if (item->gameObject().parent()) {
                     inventory::AdvanceTutorial(2, 3);
@@ -168,6 +172,7 @@ void Inventory::AddItem(Item* itemToBeAdded, Item* startingItem) {
         if (ErrorSystem::instance) {
             ErrorSystem::instance->ErrorSlot();
         }
+        Feedback::HandsFull();
     } else {
         engine::GameObject& object = itemToBeAdded->gameObject();
         object.setParent(&target->gameObject());
@@ -263,7 +268,7 @@ void Inventory::button_take() {
     }
     engine::GameObject* object = hit.gameObject();
     if (Item* item = object->getComponent<Item>()) {
-        AddItem(item, nullptr);
+        takeFromWorld(*item);
         // Only a pick-up that happened moves the tutorial on.
         if (item->gameObject().parent()) {
             inventory::AdvanceTutorial(2, 3);
@@ -293,6 +298,19 @@ bool Inventory::OpenDeadEnemy(engine::GameObject& object) {
     }
     panel->OpenBox(true, enemy->id_box, &enemy->gameObject());
     return true;
+}
+
+void Inventory::takeFromWorld(Item& item) {
+    // Read before the take: a taken item leaves the world and its stack may merge.
+    const glm::vec3 where = item.transform().position();
+    const int count = item.amountInStack;
+    const std::string name = item.name_item;
+    const engine::GameObject* before = item.gameObject().parent();
+    AddItem(&item, nullptr);
+    if (item.gameObject().parent() != before) {
+        engine::audio().playAt("take", where);
+        Feedback::Taken(count, name, &where);
+    }
 }
 
 void Inventory::SaveInventory() {

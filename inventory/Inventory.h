@@ -72,4 +72,8 @@ public:
     bool OpenDeadEnemy(engine::GameObject& object);
     // Stores the hand slots through the world save, when there is one.
     static void SaveInventory();
+
+private:
+    // A loose item in the world into the hands, heard and shown when it lands.
+    void takeFromWorld(Item& item);
 };

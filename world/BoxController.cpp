@@ -2,6 +2,7 @@
 
 #include "core/Records.h"
 #include "core/SaveSystem.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -200,6 +201,7 @@ void BoxController::OpenBox(bool lootBox_, int n, engine::GameObject* object) {
     }
     LoadBoxLoot();
     m_open = true;
+    engine::audio().play("box_open");
     showPanel(true);
     OpenCloseSlots();
     OpenVideoSlots();

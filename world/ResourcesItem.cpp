@@ -1,6 +1,7 @@
 #include "world/ResourcesItem.h"
 
 #include "core/SaveSystem.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -12,6 +13,7 @@ void ResourcesItem::fields(engine::FieldVisitor& v) {
     v.field("hp", hp);
     v.field("hp_max", hp_max);
     v.field("resources", resources);
+    v.field("hitSound", hitSound);
 }
 
 void ResourcesItem::update() {
@@ -27,6 +29,7 @@ void ResourcesItem::Fell() {
     engine::Scene& scene = engine::scene();
     const glm::vec3 position = transform().position();
     const glm::quat rotation = transform().rotation();
+    engine::audio().playAt("node_fall", position);
     for (const auto& drop : resources) {
         if (!drop) {
             engine::logWarning("ResourcesItem \"" + gameObject().name() +

@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
 
+#include <string>
 #include <vector>
 
 class GrassPoint;
@@ -17,6 +18,8 @@ public:
     float hp_max = 0.f; // full hit points; the aim bar shows hp / hp_max
     // Drop templates, each copied once into the world when the node is felled.
     std::vector<engine::Ref<engine::GameObject>> resources;
+    // What a tool hit on it sounds like: "hit_grass", "hit_soft", "hit_wood", "hit_stone".
+    std::string hitSound = "hit_grass";
     // The grass point that owns the node, told at its load; none for a node
     // on its own. Not a scene value.
     engine::Ref<GrassPoint> point;

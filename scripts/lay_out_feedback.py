@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Writes data/scenes/feedback.json: the answers to the player's actions. A
+canvas over the HUD (it takes no presses) with the red edges of the hurt
+flash, the layer of floating texts ("+1 Fibre", "+3$") and its hidden
+template, and the hands-full sign over the hand slots; the world's emitter of
+hit chips; and the Feedback manager that drives them. Run it again after a
+change; the JSON is committed."""
+import json, os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui_json import C, OUTLINE, STRETCH, image, obj, rt, text  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'scenes')
+
+RED = (0.85, 0.05, 0.03, 0)  # alpha driven by the flash
+EDGE = 90  # canvas units: thick enough to read on a phone, thin enough to see past
+
+# Each edge stretches along its side of the screen, whatever its shape.
+EDGES = [
+    ('FlashTop', rt([0, 1], [0, 0], [0, EDGE], pivot=[0.5, 1], anchor_max=[1, 1])),
+    ('FlashBottom', rt([0, 0], [0, 0], [0, EDGE], pivot=[0.5, 0], anchor_max=[1, 0])),
+    ('FlashLeft', rt([0, 0], [0, 0], [EDGE, 0], pivot=[0, 0.5], anchor_max=[0, 1])),
+    ('FlashRight', rt([1, 0], [0, 0], [EDGE, 0], pivot=[1, 0.5], anchor_max=[1, 1])),
+]
+
+
+def flash():
+    return obj('HurtFlash', [STRETCH], [obj(n, [r, image(RED, raycast=False)]) for n, r in EDGES])
+
+
+def floating():
+    # Centred on the crosshair; the manager moves each copy from there.
+    template = obj('FloatingText', [rt(C, [0, 0], [700, 70]), text('+1', 46, (1, 1, 1, 1)),
+                                    dict(OUTLINE, distance=[2.5, -2.5])], active=False)
+    return obj('FloatingTexts', [STRETCH], [template])
+
+
+def hands_full():
+    # Just over the hand slots at the bottom centre, where the eye goes when
+    # a take does nothing.
+    return obj('HandsFullSign', [rt([0.5, 0], [0, 250], [640, 70]),
+                                 text('Hands full!', 44, (1, 0.35, 0.3, 1)),
+                                 dict(OUTLINE, distance=[2.5, -2.5])], active=False)
+
+
+def main():
+    canvas = obj('FeedbackCanvas', [{'type': 'Canvas', 'sortOrder': 5}, STRETCH],
+                 [flash(), floating(), hands_full()])
+    chips = obj('HitChips', [{'type': 'ParticleSystem', 'color': [0.5, 0.6, 0.3, 1],
+                              'colorVariation': [0.12, 0.12, 0.1, 0], 'size': 0.07, 'life': 0.55,
+                              'speed': 3.2, 'spread': 70, 'gravity': 9, 'drag': 1.5,
+                              'maxParticles': 160}])
+    manager = obj('Feedback', [{'type': 'Feedback', 'floatingRoot': 'FloatingTexts',
+                                'floatingText': 'FloatingText',
+                                'flashEdges': [n for n, _ in EDGES],
+                                'handsFullSign': 'HandsFullSign', 'chips': 'HitChips'}])
+    with open(os.path.join(OUT, 'feedback.json'), 'w') as f:
+        json.dump({'objects': [manager, chips, canvas], 'templates': []}, f, indent=1,
+                  ensure_ascii=False)
+        f.write('\n')
+
+
+if __name__ == '__main__':
+    main()
