@@ -8,7 +8,14 @@
 
 namespace {
 
-constexpr const char* kVertexShader = R"(
+// The fog is worked out per vertex: it changes slowly across a triangle,
+// and per pixel it would cost the software renderer a good part of a frame.
+const std::string kVertexShader = std::string(kSkyGlsl) + R"(
+uniform vec3 uEye;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;
+uniform float uFogFromSky;
+out vec4 vFog; // rgb colour, a amount
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -35,6 +42,12 @@ void main() {
     vWorld = world.xyz;
     vColor = aColor;
     vUv = aUv * aTiling;
+    vec3 d = world.xyz - uEye;
+    float dist = length(d);
+    float span = max(uFogRange.y - uFogRange.x, 0.0001);
+    float fog = clamp((dist - uFogRange.x) / span, 0.0, 1.0) * uFogColor.a;
+    vec3 c = uFogFromSky > 0.5 ? skyColor(d / max(dist, 0.0001), false) : uFogColor.rgb;
+    vFog = vec4(c, fog);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -45,14 +58,12 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
+in vec4 vFog;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec4 uFogColor;
-uniform vec2 uFogRange;
-uniform float uFogFromSky;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
@@ -74,24 +85,14 @@ float lightAt(vec3 world, vec3 n) {
     if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) {
         return 1.0;
     }
-    // Two filtered taps: eight texels weighed, a soft edge.
-    vec2 o = vec2(SHADOW_TEXEL);
-    float lit = texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.25) * o, c.z)) +
-                texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.25) * o, c.z));
+    // One filtered tap weighs the four nearest texels: a soft edge.
+    float lit = texture(uShadowMap, c);
     float rim = length(world.xz - uShadowCentre.xz) / uShadowRadius;
-    return mix(lit * 0.5, 1.0, smoothstep(0.8, 1.0, rim));
+    return mix(lit, 1.0, smoothstep(0.8, 1.0, rim));
 }
 
 vec3 fogged(vec3 lit) {
-    vec3 d = vWorld - uEye;
-    float dist = length(d);
-    float span = max(uFogRange.y - uFogRange.x, 0.0001);
-    float fog = clamp((dist - uFogRange.x) / span, 0.0, 1.0) * uFogColor.a;
-    if (fog <= 0.0) {
-        return lit;
-    }
-    vec3 c = uFogFromSky > 0.5 ? skyColor(d / dist, false) : uFogColor.rgb;
-    return mix(lit, c, fog);
+    return mix(lit, vFog.rgb, vFog.a);
 }
 
 vec3 ambientAt(vec3 n) {
@@ -101,7 +102,11 @@ vec3 ambientAt(vec3 n) {
 
 const std::string kSurfaceShader = kLighting + R"(
 void main() {
+#ifdef TEXTURED
     vec4 albedo = texture(uTexture, vUv) * vColor;
+#else
+    vec4 albedo = vColor; // a texture fetch is dear on a software renderer
+#endif
 #ifdef CUTOUT
     // Only this variant may discard: a shader that can keeps the software
     // renderer from testing depth before shading, for every mesh it draws.
@@ -235,8 +240,9 @@ void MeshPass::Program::use(const DrawList& list, const Frame& frame) const {
 }
 
 bool MeshPass::init(bool gles, std::string& error) {
-    if (!m_surface.build(gles, kSurfaceShader, error) ||
-        !m_cutout.build(gles, "#define CUTOUT 1\n" + kSurfaceShader, error) ||
+    if (!m_plain.build(gles, kSurfaceShader, error) ||
+        !m_surface.build(gles, "#define TEXTURED 1\n" + kSurfaceShader, error) ||
+        !m_cutout.build(gles, "#define TEXTURED 1\n#define CUTOUT 1\n" + kSurfaceShader, error) ||
         !m_water.build(gles, kWaterShader, error)) {
         return false;
     }
@@ -365,7 +371,7 @@ int MeshPass::drawGroups(const DrawList& list, const Frame& frame, bool transpar
         // Alpha-to-coverage needs samples; without them the edge is cut.
         const bool cutout = t.alpha && !transparent;
         const int mode = cutout ? (frame.multisample ? 1 : 2) : 0;
-        const Program& p = g.water ? m_water : cutout ? m_cutout : m_surface;
+        const Program& p = g.water ? m_water : cutout ? m_cutout : t.id ? m_surface : m_plain;
         if (&p != current) {
             p.use(list, frame);
             current = &p;

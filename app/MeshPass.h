@@ -60,7 +60,7 @@ private:
     GpuMesh& mesh(const MeshKey& key);
     int drawGroups(const DrawList& list, const Frame& frame, bool transparent);
 
-    Program m_surface, m_cutout, m_water;
+    Program m_plain, m_surface, m_cutout, m_water; // plain: no picture
     std::map<MeshKey, GpuMesh> m_meshes;
     GLuint m_instanceBuffer = 0;
     std::vector<DrawInstance> m_upload;

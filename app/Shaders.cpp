@@ -19,7 +19,9 @@ vec3 skyColor(vec3 d, bool disc) {
     float x = clamp((d.y - 0.06) / 0.94, 0.0, 1.0);
     vec3 c = mix(uHorizon, uZenith.rgb, x * x * (3.0 - 2.0 * x) * uZenith.a);
     float toSun = dot(d, uSunDirection);
-    float glow = pow(max(toSun, 0.0), 48.0);
+    float g = max(toSun, 0.0); // g^48 by squaring, cheaper than pow()
+    float g2 = g * g, g4 = g2 * g2, g8 = g4 * g4, g16 = g8 * g8;
+    float glow = g16 * g16 * g16;
     c = mix(c, uSunColor, glow * 0.45);
     if (disc) {
         c = mix(c, uSunColor * 1.2, smoothstep(uSunCos - 0.00015, uSunCos + 0.00015, toSun));
