@@ -43,6 +43,9 @@ ITEMS = [
     dict(name='Berry', sprite='item_berry', type='Food', slot='slot_food', stack=16, price=4,
          add_hp=5, add_food=25, add_water=5,
          mesh=('sphere', [0.6, 0.56, 0.6], [0.7, 0.12, 0.17, 1]),
+         parts=[('Fruit', 'sphere', [0, 0.28, 0], [0, 0, 0], [0.6, 0.56, 0.6], [0.7, 0.12, 0.17, 1]),
+                ('Calyx', 'sphere', [0, 0.55, 0], [0, 0, 0], [0.22, 0.07, 0.22], [0.3, 0.5, 0.2, 1]),
+                ('Stalk', 'cylinder', [0, 0.62, 0], [12, 0, 0], [0.04, 0.14, 0.04], [0.36, 0.42, 0.2, 1])],
          desc='A ripe berry. Fills the stomach and a little of the thirst.'),
     dict(name='Mushroom', sprite='item_mushroom', type='Food', slot='slot_food', stack=16, price=5,
          add_hp=10, add_food=35,
@@ -167,6 +170,9 @@ NODE_KINDS = {
                [0.95, 0.82, 0.64, 1], 'stone'),
     'Sap bead': (25, ['Sap'], [0.5, 0.5, 0.3], 'sphere', [0.5, 0.5, 0.3], [0.86, 0.55, 0.12, 1], None),
 }
+# What a tool hit on each kind sounds like.
+HIT_SOUND = {'Grass blade': 'hit_grass', 'Clover': 'hit_soft', 'Sap bead': 'hit_soft', 'Dry twig': 'hit_wood',
+             'Pebble': 'hit_stone'}
 # Marks on the fellable kinds: name, mesh, local position, size, colour.
 NODE_MARKS = {
     'Grass blade': [('SeedHead', 'sphere', [0, 3.15, 0], [0.34, 0.7, 0.3], [0.68, 0.5, 0.22, 1]),
@@ -205,7 +211,8 @@ def node_name(n):
 def node(kind, pos, n):
     hp, drops, col, mesh, msize, colour, texture = NODE_KINDS[kind]
     return {'name': node_name(n), 'tag': 'Resources', 'position': pos, 'components': [
-        {'type': 'ResourcesItem', 'hp': hp, 'hp_max': hp, 'resources': [ID[d] for d in drops]},
+        {'type': 'ResourcesItem', 'hp': hp, 'hp_max': hp, 'resources': [ID[d] for d in drops],
+         'hitSound': HIT_SOUND[kind]},
         {'type': 'BoxCollider', 'center': [0, col[1] / 2, 0], 'size': col},
         renderer(mesh, msize, colour, texture, center=[0, msize[1] / 2, 0])],
         'children': [{'name': node_name(n) + ' ' + m[0], 'position': m[2], 'components': [
