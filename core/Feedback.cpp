@@ -41,7 +41,11 @@ void Feedback::fields(engine::FieldVisitor& v) {
 
 void Feedback::start() {
     engine::setShown(handsFullSign, false);
+    // Each strip's own alpha is its share of the flash: strips laid over one
+    // another, strongest at the edge, fade the red inward.
+    m_edgeWeights.clear();
     for (auto& edge : flashEdges) {
+        m_edgeWeights.push_back(edge && edge->color.a > 0.f ? edge->color.a : 1.f);
         if (edge) {
             edge->color.a = 0.f;
         }
@@ -102,7 +106,7 @@ void Feedback::spawnText(const std::string& text, const glm::vec4& color, const 
     }
     // Over the thing, when it is in front of the eye; near the crosshair
     // otherwise, a little above it so the aim stays clear.
-    glm::vec2 at{0.f, 70.f};
+    glm::vec2 at{0.f, 150.f}; // over the target bar
     const engine::Camera* camera = engine::scene().findComponent<engine::Camera>();
     if (where && camera) {
         const glm::vec2 screen = engine::input().screenSize();
@@ -170,9 +174,9 @@ void Feedback::update() {
     watchHealth();
 
     m_flash = std::max(0.f, m_flash - flashAlpha * dt / std::max(flashTime, 0.01f));
-    for (auto& edge : flashEdges) {
-        if (edge) {
-            edge->color.a = m_flash;
+    for (std::size_t i = 0; i < flashEdges.size(); ++i) {
+        if (engine::Image* edge = flashEdges[i].get()) {
+            edge->color.a = m_flash * (i < m_edgeWeights.size() ? m_edgeWeights[i] : 1.f);
         }
     }
 

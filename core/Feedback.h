@@ -63,6 +63,7 @@ private:
     void showFlash();
 
     std::vector<Floater> m_floaters;
+    std::vector<float> m_edgeWeights;
     float m_flash = 0.f;
     float m_sign = 0.f;
     float m_lastHp = -1.f; // below 0: not read yet

@@ -12,20 +12,31 @@ from ui_json import C, OUTLINE, STRETCH, image, obj, rt, text  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'scenes')
 
-RED = (0.85, 0.05, 0.03, 0)  # alpha driven by the flash
-EDGE = 90  # canvas units: thick enough to read on a phone, thin enough to see past
+RED = (0.85, 0.05, 0.03)
+# Per side, strips laid over one another from the edge inward: (canvas
+# units deep, share of the flash). The red is deepest at the edge and fades
+# toward the middle, where the player looks.
+STRIPS = [(40, 0.5), (90, 0.35), (160, 0.25)]
 
-# Each edge stretches along its side of the screen, whatever its shape.
-EDGES = [
-    ('FlashTop', rt([0, 1], [0, 0], [0, EDGE], pivot=[0.5, 1], anchor_max=[1, 1])),
-    ('FlashBottom', rt([0, 0], [0, 0], [0, EDGE], pivot=[0.5, 0], anchor_max=[1, 0])),
-    ('FlashLeft', rt([0, 0], [0, 0], [EDGE, 0], pivot=[0, 0.5], anchor_max=[0, 1])),
-    ('FlashRight', rt([1, 0], [0, 0], [EDGE, 0], pivot=[1, 0.5], anchor_max=[1, 1])),
-]
+
+def edge_rect(side, depth):
+    # Each strip stretches along its side of the screen, whatever its shape.
+    return {
+        'Top': rt([0, 1], [0, 0], [0, depth], pivot=[0.5, 1], anchor_max=[1, 1]),
+        'Bottom': rt([0, 0], [0, 0], [0, depth], pivot=[0.5, 0], anchor_max=[1, 0]),
+        'Left': rt([0, 0], [0, 0], [depth, 0], pivot=[0, 0.5], anchor_max=[0, 1]),
+        'Right': rt([1, 0], [0, 0], [depth, 0], pivot=[1, 0.5], anchor_max=[1, 1]),
+    }[side]
+
+
+# The manager scales each strip's alpha (its share) by the flash.
+EDGES = [('Flash%s%d' % (side, k), edge_rect(side, depth), share)
+         for side in ('Top', 'Bottom', 'Left', 'Right') for k, (depth, share) in enumerate(STRIPS)]
 
 
 def flash():
-    return obj('HurtFlash', [STRETCH], [obj(n, [r, image(RED, raycast=False)]) for n, r in EDGES])
+    return obj('HurtFlash', [STRETCH], [obj(n, [r, image(RED + (share,), raycast=False)])
+                                        for n, r, share in EDGES])
 
 
 def floating():
@@ -52,7 +63,7 @@ def main():
                               'maxParticles': 160}])
     manager = obj('Feedback', [{'type': 'Feedback', 'floatingRoot': 'FloatingTexts',
                                 'floatingText': 'FloatingText',
-                                'flashEdges': [n for n, _ in EDGES],
+                                'flashEdges': [n for n, _, _ in EDGES],
                                 'handsFullSign': 'HandsFullSign', 'chips': 'HitChips'}])
     with open(os.path.join(OUT, 'feedback.json'), 'w') as f:
         json.dump({'objects': [manager, chips, canvas], 'templates': []}, f, indent=1,
