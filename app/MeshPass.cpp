@@ -8,14 +8,16 @@
 
 namespace {
 
-// The fog is worked out per vertex: it changes slowly across a triangle,
-// and per pixel it would cost the software renderer a good part of a frame.
+// The fog's colour (the sky's in that direction) is worked out per vertex: it
+// changes slowly across a triangle, and per pixel it would cost the software
+// renderer a good part of a frame. How much fog is per pixel, since a ground
+// box's corners lie far off.
 const std::string kVertexShader = std::string(kSkyGlsl) + R"(
 uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec2 uFogRange;
 uniform float uFogFromSky;
-out vec4 vFog; // rgb colour, a amount
+out vec3 vFog;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -43,11 +45,7 @@ void main() {
     vColor = aColor;
     vUv = aUv * aTiling;
     vec3 d = world.xyz - uEye;
-    float dist = length(d);
-    float span = max(uFogRange.y - uFogRange.x, 0.0001);
-    float fog = clamp((dist - uFogRange.x) / span, 0.0, 1.0) * uFogColor.a;
-    vec3 c = uFogFromSky > 0.5 ? skyColor(d / max(dist, 0.0001), false) : uFogColor.rgb;
-    vFog = vec4(c, fog);
+    vFog = uFogFromSky > 0.5 ? skyColor(d / max(length(d), 0.0001), false) : uFogColor.rgb;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -58,7 +56,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
-in vec4 vFog;
+in vec3 vFog;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -92,7 +92,9 @@ float lightAt(vec3 world, vec3 n) {
 }
 
 vec3 fogged(vec3 lit) {
-    return mix(lit, vFog.rgb, vFog.a);
+    float span = max(uFogRange.y - uFogRange.x, 0.0001);
+    float fog = clamp((distance(vWorld, uEye) - uFogRange.x) / span, 0.0, 1.0) * uFogColor.a;
+    return mix(lit, vFog, fog);
 }
 
 vec3 ambientAt(vec3 n) {
