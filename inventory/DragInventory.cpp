@@ -2,6 +2,7 @@
 
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
+#include "engine/audio/audio.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/rect_transform.h"
@@ -282,12 +283,14 @@ void DragInventory::Equip() {
             }
         }
         setShown(popup_notHaveFreeSlots, true);
+        engine::audio().play("hands_full"); // nowhere to put it
     } else if (item->equipmentType == "Food") {
         if (PlayerInformation* player = PlayerInformation::instance.get()) {
             player->hp += item->add_hp;
             player->food += item->add_food;
             player->water += item->add_water;
         }
+        engine::audio().play(item->add_water > item->add_food ? "drink" : "eat");
         item->amountInStack -= 1;
         if (item->amountInStack <= 0) {
             engine::scene().destroy(&item->gameObject());

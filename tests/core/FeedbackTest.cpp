@@ -212,6 +212,28 @@ TEST_F(FeedbackTest, ASaleShowsTheProgressGainedAndIsHeard) {
     EXPECT_EQ(sound.count("sell"), 1);
 }
 
+TEST_F(FeedbackTest, EatingAndDrinkingFromTheHotbarSoundApart) {
+    struct Case {
+        float food, water;
+        const char* heard;
+    };
+    const Case cases[] = {{20.f, 5.f, "eat"}, {0.f, 15.f, "drink"}};
+    for (const Case& c : cases) {
+        Item* meal = putInHand(1, 5, 2, 0.f);
+        meal->equipmentType = "Food";
+        meal->add_food = c.food;
+        meal->add_water = c.water;
+        sound.requests.clear();
+        hotbar->number = 1;
+        hotbar->Equip();
+        EXPECT_EQ(meal->amountInStack, 1) << c.heard;
+        EXPECT_EQ(sound.count(c.heard), 1) << c.heard;
+        EXPECT_EQ(sound.requests.size(), 1u) << c.heard;
+        scene.destroy(&meal->gameObject());
+        step(1, kDt);
+    }
+}
+
 TEST_F(FeedbackTest, ALandedSwingChipsKicksRumblesAndSoundsTheNode) {
     aimAt("Resources", 3.f);
     aim->button_fight();
