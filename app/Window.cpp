@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,27 @@ bool softwareRenderer() {
     return false;
 }
 
+// Known before a window exists, so that a software renderer's window is not
+// opened twice (each costs a good part of the cold start): a Linux desktop
+// with no GPU render node, or Mesa told to rasterise in software.
+bool softwareRendererLikely() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::string(soft) != "0") {
+        return true;
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) {
+            return false;
+        }
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string& error) {
@@ -74,6 +97,8 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     const bool forced = env && *env;
     if (forced) {
         wanted = std::atoi(env);
+    } else if (softwareRendererLikely()) {
+        wanted = 0;
     }
     std::vector<std::pair<bool, int>> attempts; // (ES, samples)
     for (const bool kind : {gles, !gles}) {
