@@ -2,7 +2,12 @@
 // rather than a reference picture: the sky darkens and blues towards the top,
 // a textured ground varies where a plain one does not, and an object's shadow
 // is darker than the same ground in the light. In a core and an ES context.
+#include "app/DrawList.h"
 #include "app/Screenshot.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+#include "support/GameFixture.h"
 #include "support/Process.h"
 
 #include <cstdlib>
@@ -181,6 +186,71 @@ TEST_F(WindowLook, SkyGradientTexturedGroundAndAShadow) {
         EXPECT_LT(brightness(shade.mean), 0.75 * brightness(lit.mean))
             << "shadow " << brightness(shade.mean) << ", light " << brightness(lit.mean);
         EXPECT_GT(brightness(shade.mean), 10.0) << "ambient light still reaches the shadow";
+    }
+}
+
+// Pictures split draws, water comes after the opaque meshes and before the
+// glass, casters out of view are kept only while their shadow can reach it,
+// and each particle system is one batch of its live particles.
+class LookList : public GameFixture {
+protected:
+    engine::MeshRenderer* mesh(glm::vec3 at, const char* texture, float alpha = 1.f) {
+        engine::GameObject* o = scene.createObject("mesh");
+        o->transform().localPosition = at;
+        auto* r = o->addComponent<engine::MeshRenderer>();
+        r->texture = texture;
+        r->color.a = alpha;
+        return r;
+    }
+};
+
+TEST_F(LookList, GroupsShadowCastersAndParticles) {
+    scene.createObject("Eye")->addComponent<engine::Camera>();
+    engine::GameObject* sun = scene.createObject("Sun");
+    sun->transform().setLocalEulerAngles({90, 0, 0}); // straight down
+    sun->addComponent<engine::DirectionalLight>();
+    mesh({0, 0, 10}, "");
+    mesh({1, 0, 10}, "soil");
+    mesh({2, 0, 10}, "soil");
+    mesh({0, -1, 8}, "water");
+    mesh({0, -1, 6}, "", 0.5f);
+    mesh({0, 0, -6}, ""); // behind the eye, its shadow falls behind it too
+    mesh({0, 15, 8}, ""); // above the view, its shadow falls into it
+    engine::GameObject* sparks = scene.createObject("Sparks");
+    sparks->transform().localPosition = {0, 0, 5};
+    auto* burst = sparks->addComponent<engine::ParticleSystem>();
+    burst->life = 1.f;
+    scene.createObject("Idle")->addComponent<engine::ParticleSystem>();
+    step();
+    burst->Emit(12);
+    step(40); // two thirds of their life: fading
+
+    DrawList list;
+    list.build(scene, 16.f / 9.f);
+    ASSERT_EQ(list.groups.size(), 4u) << "plain, soil, water, glass";
+    EXPECT_EQ(list.groups[0].texture, "");
+    EXPECT_EQ(list.groups[1].texture, "soil");
+    EXPECT_EQ(list.groups[1].instances.size(), 2u);
+    EXPECT_TRUE(list.groups[2].water && list.groups[2].transparent);
+    EXPECT_TRUE(list.groups[3].transparent && !list.groups[3].water);
+
+    ASSERT_TRUE(list.shadow.enabled);
+    std::vector<float> casterZ, casterY;
+    for (const DrawGroup& g : list.shadow.casters) {
+        for (const DrawInstance& i : g.instances) {
+            casterZ.push_back(i.model[3].z);
+            casterY.push_back(i.model[3].y);
+        }
+    }
+    EXPECT_EQ(casterZ.size(), 4u) << "three opaque in view and the one above it";
+    EXPECT_EQ(std::count(casterZ.begin(), casterZ.end(), -6.f), 0);
+    EXPECT_EQ(std::count(casterY.begin(), casterY.end(), 15.f), 1);
+
+    ASSERT_EQ(list.particleBatches.size(), 1u) << "the idle system draws nothing";
+    EXPECT_EQ(list.particleBatches[0].count, 12u);
+    for (const ParticleInstance& p : list.particles) {
+        EXPECT_LT(p.color.a, 0.999f);
+        EXPECT_GT(p.color.a, 0.f);
     }
 }
 
