@@ -2,6 +2,7 @@
 
 #include "app/ModalKeyGate.h"
 #include "app/SdlAudio.h"
+#include "app/SdlHaptics.h"
 
 #include "core/GameScripts.h"
 #include "engine/animation/animation_components.h"
@@ -44,6 +45,7 @@ struct GameSession::Parts {
     std::unique_ptr<engine::SaveStore> store;
     std::unique_ptr<engine::ShiftedClock> clock; // --clock-offset; outlives the runtime
     std::unique_ptr<engine::AudioDevice> audio;  // none: the silent device; outlives the runtime
+    std::unique_ptr<engine::Haptics> haptics;    // none where nothing can rumble
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::JsonLinesAnalytics> analytics;
     std::unique_ptr<engine::AdvertisingProvider> advertising;
@@ -227,6 +229,9 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
             engine::log("sound: no audio device (" + why + "); playing silent");
         }
         rt.services.audio = p.audio.get();
+        // Vibration in the window too, where a device can rumble.
+        p.haptics = openSdlHaptics();
+        rt.services.haptics = p.haptics.get();
     }
     SoundSettings::ApplyStoredVolumes();
     rt.scene.registerScene(0, engine::sceneBuilder(boot));

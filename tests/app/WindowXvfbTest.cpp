@@ -122,6 +122,17 @@ bool near(glm::ivec3 a, glm::ivec3 b, int tolerance) {
     return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
 }
 
+// A colour of the sky's gradient, from its horizon colour up to its zenith.
+bool onGradient(glm::ivec3 c, glm::ivec3 horizon, glm::ivec3 zenith, int tolerance) {
+    const glm::vec3 span(zenith - horizon);
+    const float lengthSquared = glm::dot(span, span);
+    const float t =
+        lengthSquared > 0.f
+            ? std::clamp(glm::dot(glm::vec3(c - horizon), span) / lengthSquared, 0.f, 1.f)
+            : 0.f;
+    return near(c, glm::ivec3(glm::round(glm::vec3(horizon) + t * span)), tolerance);
+}
+
 // Share of the pixels in rows [top, bottom) that pass.
 template <class Pred> double share(const RgbImage& img, int top, int bottom, Pred pass) {
     long hits = 0, all = 0;
@@ -274,6 +285,20 @@ TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndT
                   camera.value("clearColor", std::vector<float>{0.55f, 0.75f, 0.95f})[1],
                   camera.value("clearColor", std::vector<float>{0.55f, 0.75f, 0.95f})[2]) *
         255.f));
+    // The sky runs from the clear colour at the horizon up to the light's sky
+    // colour, when the scene's light gives one.
+    glm::ivec3 zenith = sky;
+    {
+        const nlohmann::json world = nlohmann::json::parse(
+            std::ifstream(fs::path(FORMICARY_DATA_DIR) / "scenes" / "world.json"))["objects"];
+        const nlohmann::json* sun = findObject(world, "Sun");
+        ASSERT_TRUE(sun);
+        const nlohmann::json light = component(*sun, "DirectionalLight");
+        const std::vector<float> top = light.value("skyColor", std::vector<float>{});
+        if (top.size() == 4 && top[3] > 0.f) {
+            zenith = glm::ivec3(glm::round(glm::vec3(top[0], top[1], top[2]) * 255.f));
+        }
+    }
 
     // Walk forward 2 s, drag the look field 150 px right and 50 px down, jump.
     const fs::path replay = dir / "walk.replay";
@@ -330,7 +355,7 @@ TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndT
     // The ground ends some way off, so sky shows down to a little below the
     // horizon, and none further down.
     const int margin = 24;
-    auto isSky = [&](glm::ivec3 c) { return near(c, sky, 3); };
+    auto isSky = [&](glm::ivec3 c) { return onGradient(c, sky, zenith, 4); };
     int lowestSky = -1;
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
