@@ -15,31 +15,6 @@ namespace {
 
 using engine::GameObject;
 
-// Idle, and a swing of 0.5 s whose blade lands at 0.25 s.
-engine::AnimatorController swingController() {
-    engine::AnimatorController c;
-    c.defaultState = "Idle";
-    c.triggers = {"hit"};
-    engine::AnimationState idle;
-    idle.name = "Idle";
-    idle.loop = true;
-    engine::AnimationState swing;
-    swing.name = "Swing";
-    swing.length = 0.5f;
-    swing.events = {{ToolsController::kHitEvent, 0.25f}};
-    c.states = {idle, swing};
-    engine::AnimationTransition in;
-    in.from = "Idle";
-    in.to = "Swing";
-    in.conditions = {{"hit", "trigger", 0.f}};
-    engine::AnimationTransition out;
-    out.from = "Swing";
-    out.to = "Idle";
-    out.hasExitTime = true;
-    c.transitions = {in, out};
-    return c;
-}
-
 // A hinge that turns a quarter round while "open" is true.
 engine::AnimatorController doorController() {
     engine::AnimatorController c;

@@ -7,6 +7,8 @@
 #include "core/GameController.h"
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
+#include "core/ToolsController.h"
+#include "engine/animation/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -23,6 +25,32 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// The held tool's animation: idle, and a swing of 0.5 s whose blade lands
+// at 0.25 s, when the tool hit is applied.
+inline engine::AnimatorController swingController() {
+    engine::AnimatorController c;
+    c.defaultState = "Idle";
+    c.triggers = {"hit"};
+    engine::AnimationState idle;
+    idle.name = "Idle";
+    idle.loop = true;
+    engine::AnimationState swing;
+    swing.name = "Swing";
+    swing.length = 0.5f;
+    swing.events = {{ToolsController::kHitEvent, 0.25f}};
+    c.states = {idle, swing};
+    engine::AnimationTransition in;
+    in.from = "Idle";
+    in.to = "Swing";
+    in.conditions = {{"hit", "trigger", 0.f}};
+    engine::AnimationTransition out;
+    out.from = "Swing";
+    out.to = "Idle";
+    out.hasExitTime = true;
+    c.transitions = {in, out};
+    return c;
+}
 
 class GameplayFixture : public GameFixture {
 protected:
