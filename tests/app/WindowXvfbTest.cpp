@@ -526,8 +526,15 @@ TEST(WindowOffscreen, AQuitRequestEndsTheRunWithCodeZeroAndASavedStore) {
         std::ifstream in(f);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    // Playing once the window has said what it draws with; then some frames.
+    // Playing once the window has said what it draws with and the game scene
+    // has stored its first frame (slow under the sanitizers); then some frames.
     for (int i = 0; i < 400 && read(err).find("window:") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (int i = 0; i < 400 && !fs::exists(dir / "save" / "save.db"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (int i = 0; i < 400 && readStore(dir / "save" / "save.db").count("TutorialID") == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
