@@ -3,41 +3,24 @@
 // still under it, it saves as it opens, Escape and the back key go to the
 // panel in front first, and Quit ends the run.
 #include "core/PauseMenu.h"
-#include "core/Records.h"
 #include "app/InputTranslator.h"
+#include "core/Records.h"
 #include "engine/input/input_system.h"
 #include "engine/services/ad_overlay.h"
 #include "engine/services/advertising.h"
 #include "engine/store/save_store.h"
 #include "engine/ui/rect_transform.h"
 #include "support/Process.h"
+#include "support/SaveFile.h"
 #include "support/ShippedGame.h"
 
 #include <fstream>
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
 
 using engine::InputEvent;
 using engine::Key;
-
-// A text value as the save file holds it, committed; nullopt when absent.
-std::optional<std::string> committedText(const std::filesystem::path& db, const std::string& key) {
-    sqlite3* h = nullptr;
-    std::optional<std::string> value;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT value FROM store WHERE key = ?", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (st && sqlite3_step(st) == SQLITE_ROW) {
-            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(h);
-    return value;
-}
 
 class PauseMenuTest : public ShippedGameTest {
 protected:

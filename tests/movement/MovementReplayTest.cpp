@@ -4,6 +4,7 @@
 #include "core/Records.h"
 #include "engine/mathf.h"
 #include "support/Process.h"
+#include "support/SaveFile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -74,20 +75,7 @@ protected:
         sqlite3_close(h);
     }
     std::string read(const std::string& key) {
-        std::string value;
-        sqlite3* h = nullptr;
-        if (sqlite3_open_v2((dir / "save" / "save.db").c_str(), &h, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, "SELECT value FROM store WHERE key = ?", -1, &st, nullptr);
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (st && sqlite3_step(st) == SQLITE_ROW) {
-                value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(h);
-        return value;
+        return committedText(dir / "save" / "save.db", key).value_or("");
     }
 
     fs::path dir;
