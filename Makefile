@@ -3,9 +3,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 RUN_ARGS ?=
 
-.PHONY: all setup build run test test-release test-asan bench format clean
+.PHONY: all setup build run test test-release test-asan release bench format clean
 
 all: build
 
@@ -21,7 +22,7 @@ build: setup $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/formicary $(RUN_ARGS)
 
-test: test-release test-asan
+test: test-release test-asan release
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -33,6 +34,13 @@ test-asan: setup $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The optimised build: built by `make test` too, so that it keeps building.
+$(RELEASE_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DFORMICARY_BENCH=OFF
+
+release: setup $(RELEASE_BUILD)/CMakeCache.txt
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
 bench: build
 	for b in $(BUILD)/bench/bench_*; do "$$b"; done
 
@@ -41,4 +49,4 @@ format:
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

@@ -58,14 +58,20 @@ bool Feedback::handsFullShown() const {
 
 void Feedback::Taken(int count, const std::string& itemName, const glm::vec3* where) {
     if (Feedback* f = instance.get()) {
-        f->spawnText("+" + std::to_string(std::max(count, 1)) + " " + itemName, kTakeColour, where);
+        std::string text = "+";
+        text += std::to_string(std::max(count, 1));
+        text += ' ';
+        text += itemName;
+        f->spawnText(text, kTakeColour, where);
     }
 }
 
 void Feedback::Sold(float gained) {
     if (Feedback* f = instance.get()) {
-        f->spawnText("+" + std::to_string(static_cast<long long>(std::lround(gained))) + "$",
-                     kSellColour, nullptr);
+        std::string text = "+";
+        text += std::to_string(static_cast<long long>(std::lround(gained)));
+        text += '$';
+        f->spawnText(text, kSellColour, nullptr);
     }
 }
 

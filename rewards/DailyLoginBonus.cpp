@@ -109,8 +109,11 @@ void DailyLoginBonus::update() {
 }
 
 std::string DailyLoginBonus::CountdownText(const TimeSpan& left) {
-    return "0" + engine::text::formatInt(left.minutes()) + ":" +
-           engine::text::formatInt(left.seconds());
+    std::string text = "0";
+    text += engine::text::formatInt(left.minutes());
+    text += ':';
+    text += engine::text::formatInt(left.seconds());
+    return text;
 }
 
 void DailyLoginBonus::grant() {

@@ -16,7 +16,9 @@ constexpr engine::LocalDateTime kLatest{9999, 12, 31, 23, 59, 59};
 std::string twoDigits(int n) {
     // By value, so a negative part gets the "0" too ("0-5"); users show only
     // running waits.
-    return (n <= 9 ? "0" : "") + engine::text::formatInt(n);
+    std::string text = n <= 9 ? "0" : "";
+    text += engine::text::formatInt(n);
+    return text;
 }
 } // namespace
 

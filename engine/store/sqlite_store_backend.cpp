@@ -66,7 +66,11 @@ fs::path unusedName(const fs::path& base) {
     };
     fs::path name = base;
     for (int n = 1; taken(name); ++n) {
-        name = withSuffix(base, ("-" + std::to_string(n)).c_str());
+        // Appended, not "-" + text: GCC 12's -Wrestrict misfires on the
+        // operator+ form in optimised builds.
+        std::string suffix = "-";
+        suffix += std::to_string(n);
+        name = withSuffix(base, suffix.c_str());
     }
     return name;
 }

@@ -27,6 +27,7 @@
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
 #include "support/GameFixture.h"
+#include "support/concat.h"
 
 #include <map>
 #include <string>
@@ -411,9 +412,10 @@ protected:
         std::string out;
         for (int i = 0; i < Inventory::kHandSlots; ++i) {
             const Item* item = Slot::ItemIn(hand[static_cast<std::size_t>(i)]->gameObject());
-            out += (i ? " " : "") +
-                   (item ? std::to_string(item->itemID) + "/" + std::to_string(item->amountInStack)
-                         : std::string("-"));
+            out +=
+                test::concat(i ? " " : "", item ? test::concat(std::to_string(item->itemID), "/",
+                                                               std::to_string(item->amountInStack))
+                                                : std::string("-"));
         }
         return out;
     }

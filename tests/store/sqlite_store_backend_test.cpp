@@ -1,6 +1,7 @@
 #include "engine/log.h"
 #include "engine/store/save_store.h"
 #include "store_test_support.h"
+#include "support/concat.h"
 
 #include <gtest/gtest.h>
 
@@ -417,9 +418,9 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
     constexpr int kFrames = 8000;
     for (int frame = 1; frame <= kFrames; ++frame) {
         for (int k = 0; k < 5; ++k) {
-            store->setInt("k" + std::to_string(k), frame);
+            store->setInt(test::concat("k", std::to_string(k)), frame);
         }
-        store->setText("t" + std::to_string(frame % 300), std::string(100, 'x'));
+        store->setText(test::concat("t", std::to_string(frame % 300)), std::string(100, 'x'));
         store->commit(); // may be held back while the log starts over
         if (frame % 20 == 0) {
             std::error_code ec;

@@ -4,6 +4,7 @@
 #include "engine/text/text.h"
 #include "store_test_support.h"
 #include "support/ScopedCulture.h"
+#include "support/concat.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ std::string readRecord(const std::string& record) {
     std::string out;
     if (record.find('|') != std::string::npos) {
         for (const std::string& field : split(record, '|')) {
-            out += "[" + readRecord(field) + "]";
+            out += test::concat("[", readRecord(field), "]");
         }
         return out;
     }

@@ -4,6 +4,7 @@
 // on from kill to kill, so damage would pile up.
 #include "store_test_support.h"
 #include "support/Process.h"
+#include "support/concat.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,13 @@ int lastReportedFrame(const std::string& out) {
 // nothing extra, nothing from another frame.
 std::vector<std::vector<std::string>> frameRows(int f) {
     const std::string n = std::to_string(f);
-    const std::string half = std::to_string(f / 2) + (f % 2 == 0 ? ".0" : ".5");
+    const std::string half = test::concat(std::to_string(f / 2), f % 2 == 0 ? ".0" : ".5");
     std::vector<std::vector<std::string>> rows = {
         {f % 2 == 0 ? "even" : "odd", "int", "integer", n},
         {"frame", "int", "integer", n},
         {"half", "float", "real", half}};
     for (int k = 0; k < 5; ++k) {
-        rows.push_back({"k" + std::to_string(k), "int", "integer", n});
+        rows.push_back({test::concat("k", std::to_string(k)), "int", "integer", n});
     }
     rows.push_back({"text", "text", "text", n});
     std::sort(rows.begin(), rows.end()); // as the query orders them

@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
     for (int n = store.getInt("frame") + 1;; ++n) {
         store.setInt("frame", n);
         for (int k = 0; k < 5; ++k) {
-            store.setInt("k" + std::to_string(k), n);
+            std::string key = "k";
+            key += std::to_string(k);
+            store.setInt(key, n);
         }
         store.setFloat("half", static_cast<float>(n) / 2.f);
         store.setText("text", std::to_string(n));
