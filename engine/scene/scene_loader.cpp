@@ -4,6 +4,9 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -17,6 +20,7 @@ using nlohmann::json;
 struct SceneDocument::Data {
     json objects = json::array();
     json templates = json::array();
+    std::string file; // named in warnings about the top file's objects
 };
 
 SceneDocument::SceneDocument() : m_data(std::make_unique<Data>()) {}
@@ -24,9 +28,28 @@ SceneDocument::~SceneDocument() = default;
 
 namespace {
 
-bool readFile(const std::filesystem::path& file, std::string& out) {
+// Entries spliced in from an included file carry its name, so that warnings
+// about them name the file the designer has to open.
+constexpr const char* kFileKey = "\x01file";
+// Deeper trees are refused: the builder and the transforms recurse.
+constexpr int kMaxNesting = 100;
+constexpr int kMaxIncludeDepth = 8;
+// Larger files are refused rather than read until memory runs out.
+constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
+
+bool readFile(const std::filesystem::path& file, std::string& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "cannot read " + file.filename().string() + ": not a file";
+        return false;
+    }
+    if (std::filesystem::file_size(file, ec) > kMaxFileBytes) {
+        error = file.filename().string() + " is larger than a scene file can be";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
+        error = "cannot read " + file.filename().string();
         return false;
     }
     std::ostringstream ss;
@@ -38,45 +61,69 @@ bool readFile(const std::filesystem::path& file, std::string& out) {
 bool parseJson(std::string_view text, const std::string& where, json& out, std::string& error) {
     try {
         out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // parse errors, and numbers beyond a double (1e400)
         error = where + ": " + e.what();
         return false;
     }
+    if (!out.is_object()) {
+        error = where + ": a scene file holds one JSON object, not " + std::string(out.type_name());
+        return false;
+    }
+    return true;
+}
+
+// doc[key] moved out, or an empty list when absent; false when it is not a list.
+bool takeList(json& doc, const char* key, const std::string& where, json& out, std::string& error) {
+    auto it = doc.find(key);
+    if (it == doc.end()) {
+        out = json::array();
+        return true;
+    }
+    if (!it->is_array()) {
+        error = where + ": \"" + key + "\" should be a list, not " + it->type_name();
+        return false;
+    }
+    out = std::move(*it);
+    return true;
 }
 
 // Replaces {"include": file} entries by the objects of that file, and
 // gathers the included files' templates.
-bool expandIncludes(json& list, json& templates, const std::filesystem::path& dir, int depth,
-                    std::string& error) {
-    if (!list.is_array()) {
-        error = "\"objects\" and \"children\" must be arrays";
+bool expandIncludes(json& list, json& templates, const std::filesystem::path& dir,
+                    const std::string& where, int includeDepth, int nesting, std::string& error) {
+    if (nesting > kMaxNesting) {
+        error = where + ": objects nested deeper than " + std::to_string(kMaxNesting) + " levels";
         return false;
     }
     json out = json::array();
     for (json& entry : list) {
         if (entry.is_object() && entry.contains("include")) {
-            if (depth > 8 || !entry["include"].is_string()) {
-                error = "bad include (not a file name, or nested too deep)";
+            if (includeDepth >= kMaxIncludeDepth || !entry["include"].is_string()) {
+                error = where + ": bad include (not a file name, or nested too deep)";
                 return false;
             }
             const std::filesystem::path file = dir / entry["include"].get<std::string>();
+            const std::string name = file.filename().string();
             std::string text;
-            if (!readFile(file, text)) {
-                error = "cannot read included file " + file.filename().string();
-                return false;
-            }
             json doc;
-            if (!parseJson(text, file.filename().string(), doc, error)) {
+            json objects;
+            json more;
+            if (!readFile(file, text, error) || !parseJson(text, name, doc, error) ||
+                !takeList(doc, "objects", name, objects, error) ||
+                !takeList(doc, "templates", name, more, error) ||
+                !expandIncludes(objects, templates, file.parent_path(), name, includeDepth + 1,
+                                nesting, error) ||
+                !expandIncludes(more, templates, file.parent_path(), name, includeDepth + 1,
+                                nesting, error)) {
                 return false;
             }
-            json objects = doc.value("objects", json::array());
-            if (!expandIncludes(objects, templates, file.parent_path(), depth + 1, error)) {
-                return false;
-            }
-            json more = doc.value("templates", json::array());
-            if (!expandIncludes(more, templates, file.parent_path(), depth + 1, error)) {
-                return false;
+            for (json* part : {&more, &objects}) {
+                for (json& o : *part) {
+                    if (o.is_object() && !o.contains(kFileKey)) {
+                        o[kFileKey] = name;
+                    }
+                }
             }
             for (json& t : more) {
                 templates.push_back(std::move(t));
@@ -86,8 +133,12 @@ bool expandIncludes(json& list, json& templates, const std::filesystem::path& di
             }
             continue;
         }
-        if (entry.is_object() && entry.contains("children")) {
-            if (!expandIncludes(entry["children"], templates, dir, depth + 1, error)) {
+        if (entry.is_object()) {
+            auto children = entry.find("children");
+            // A children entry that is not a list is reported by the builder.
+            if (children != entry.end() && children->is_array() &&
+                !expandIncludes(*children, templates, dir, where, includeDepth, nesting + 1,
+                                error)) {
                 return false;
             }
         }
@@ -97,18 +148,66 @@ bool expandIncludes(json& list, json& templates, const std::filesystem::path& di
     return true;
 }
 
+enum class Number { Ok, WrongKind, OutOfRange };
+
+// Integers, and numbers written with no fraction (2.0), within int.
+Number toInt(const json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT_MAX)) {
+            return Number::OutOfRange;
+        }
+        out = static_cast<int>(u);
+        return Number::Ok;
+    }
+    if (j.is_number_integer()) {
+        const auto i = j.get<std::int64_t>();
+        if (i < INT_MIN || i > INT_MAX) {
+            return Number::OutOfRange;
+        }
+        out = static_cast<int>(i);
+        return Number::Ok;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (d != std::floor(d)) {
+            return Number::WrongKind;
+        }
+        if (d < INT_MIN || d > INT_MAX) {
+            return Number::OutOfRange;
+        }
+        out = static_cast<int>(d);
+        return Number::Ok;
+    }
+    return Number::WrongKind;
+}
+
+// Finite floats only: 1e300 is a double but no float.
+Number toFloat(const json& j, float& out) {
+    if (!j.is_number()) {
+        return Number::WrongKind;
+    }
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+        return Number::OutOfRange;
+    }
+    out = static_cast<float>(d);
+    return Number::Ok;
+}
+
 bool readVec(const json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) {
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) {
+        if (toFloat(j[static_cast<std::size_t>(i)], out[i]) != Number::Ok) {
             return false;
         }
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
     }
     return true;
 }
+
+const char* kIntRange = "an integer from -2147483648 to 2147483647";
 
 using IdMap = std::map<std::string, GameObject*, std::less<>>;
 
@@ -121,17 +220,34 @@ public:
 
     void field(std::string_view name, int& v) override {
         if (const json* j = take(name)) {
-            if (j->is_number_integer() ||
-                (j->is_number() && j->get<double>() == std::floor(j->get<double>()))) {
-                v = j->get<int>();
-            } else {
+            int value = 0;
+            switch (toInt(*j, value)) {
+            case Number::Ok:
+                v = value;
+                break;
+            case Number::WrongKind:
                 wrong(name, "an integer");
+                break;
+            case Number::OutOfRange:
+                wrong(name, kIntRange);
+                break;
             }
         }
     }
     void field(std::string_view name, float& v) override {
         if (const json* j = take(name)) {
-            j->is_number() ? void(v = j->get<float>()) : wrong(name, "a number");
+            float value = 0.f;
+            switch (toFloat(*j, value)) {
+            case Number::Ok:
+                v = value;
+                break;
+            case Number::WrongKind:
+                wrong(name, "a number");
+                break;
+            case Number::OutOfRange:
+                wrong(name, "a finite number");
+                break;
+            }
         }
     }
     void field(std::string_view name, bool& v) override {
@@ -147,10 +263,22 @@ public:
     void field(std::string_view name, glm::vec2& v) override { vec(name, &v.x, 2); }
     void field(std::string_view name, glm::vec3& v) override { vec(name, &v.x, 3); }
     void field(std::string_view name, glm::vec4& v) override { vec(name, &v.x, 4); }
-    void field(std::string_view name, std::vector<int>& v) override { list(name, v, "integers"); }
-    void field(std::string_view name, std::vector<float>& v) override { list(name, v, "numbers"); }
+    void field(std::string_view name, std::vector<int>& v) override {
+        list(name, v, "a list of integers from -2147483648 to 2147483647",
+             [](const json& e, int& out) { return toInt(e, out) == Number::Ok; });
+    }
+    void field(std::string_view name, std::vector<float>& v) override {
+        list(name, v, "a list of finite numbers",
+             [](const json& e, float& out) { return toFloat(e, out) == Number::Ok; });
+    }
     void field(std::string_view name, std::vector<std::string>& v) override {
-        list(name, v, "texts");
+        list(name, v, "a list of texts", [](const json& e, std::string& out) {
+            if (!e.is_string()) {
+                return false;
+            }
+            out = e.get<std::string>();
+            return true;
+        });
     }
     void field(std::string_view name, Ref<GameObject>& v) override { readObject(name, v); }
     void field(std::string_view name, std::vector<Ref<GameObject>>& v) override {
@@ -191,7 +319,7 @@ protected:
         return true;
     }
     void missingComponent(std::string_view name, GameObject* object) override {
-        logWarning("scene: " + m_context + "." + std::string(name) + ": object '" + object->name() +
+        logWarning("scene: " + m_context + "." + path(name) + ": object '" + object->name() +
                    "' lacks the component the field needs");
     }
     int beginList(std::string_view name) override {
@@ -203,20 +331,32 @@ protected:
             wrong(name, "a list");
             return -1;
         }
-        m_lists.push_back(j);
+        m_lists.push_back({j, path(name)});
         return static_cast<int>(j->size());
     }
     void enterElement(int index) override {
-        m_stack.push_back(&(*m_lists.back())[static_cast<std::size_t>(index)]);
+        const json* element = &(*m_lists.back().list)[static_cast<std::size_t>(index)];
+        m_prefix.push_back(m_lists.back().path + "[" + std::to_string(index) + "]");
+        if (!element->is_object()) {
+            logWarning("scene: " + m_context + "." + m_prefix.back() +
+                       " should be an object; its fields keep their defaults");
+        }
+        m_stack.push_back(element);
         m_used.emplace_back();
     }
     void leaveElement() override {
         m_stack.pop_back();
         m_used.pop_back();
+        m_prefix.pop_back();
     }
     void endList() override { m_lists.pop_back(); }
 
 private:
+    struct OpenList {
+        const json* list;
+        std::string path;
+    };
+
     const json* take(std::string_view name) {
         const json& desc = *m_stack.back();
         if (!desc.is_object()) {
@@ -229,8 +369,12 @@ private:
         m_used.back().emplace(name);
         return &*it;
     }
+    // "steps[1].note" inside a list of records, else the field's name.
+    std::string path(std::string_view name) const {
+        return m_prefix.empty() ? std::string(name) : m_prefix.back() + "." + std::string(name);
+    }
     void wrong(std::string_view name, const char* expected) {
-        logWarning("scene: " + m_context + "." + std::string(name) + " should be " + expected +
+        logWarning("scene: " + m_context + "." + path(name) + " should be " + expected +
                    "; keeping its default");
     }
     void vec(std::string_view name, float* out, int n) {
@@ -239,18 +383,25 @@ private:
             if (readVec(*j, tmp, n)) {
                 std::copy(tmp, tmp + n, out);
             } else {
-                wrong(name, "a list of numbers of the right length");
+                wrong(name, "a list of finite numbers of the right length");
             }
         }
     }
-    template <class T> void list(std::string_view name, std::vector<T>& v, const char* what) {
-        if (const json* j = take(name)) {
-            try {
-                v = j->get<std::vector<T>>();
-            } catch (const json::exception&) {
-                wrong(name, (std::string("a list of ") + what).c_str());
+    template <class T, class Read>
+    void list(std::string_view name, std::vector<T>& v, const char* what, Read read) {
+        const json* j = take(name);
+        if (!j) {
+            return;
+        }
+        std::vector<T> values;
+        bool ok = j->is_array();
+        if (ok) {
+            values.resize(j->size());
+            for (std::size_t i = 0; ok && i < values.size(); ++i) {
+                ok = read((*j)[i], values[i]);
             }
         }
+        ok ? void(v = std::move(values)) : wrong(name, what);
     }
     GameObject* resolve(std::string_view name, const json& j) {
         if (j.is_null()) {
@@ -262,7 +413,7 @@ private:
         }
         auto it = m_ids.find(j.get<std::string>());
         if (it == m_ids.end()) {
-            logWarning("scene: " + m_context + "." + std::string(name) + ": no object with id '" +
+            logWarning("scene: " + m_context + "." + path(name) + ": no object with id '" +
                        j.get<std::string>() + "'");
             return nullptr;
         }
@@ -272,7 +423,8 @@ private:
     const IdMap& m_ids;
     std::string m_context;
     std::vector<const json*> m_stack;
-    std::vector<const json*> m_lists;
+    std::vector<OpenList> m_lists;
+    std::vector<std::string> m_prefix;
     std::vector<std::set<std::string, std::less<>>> m_used{1};
 };
 
@@ -284,32 +436,34 @@ struct PendingFields {
 
 class Builder {
 public:
-    explicit Builder(Scene& scene) : m_scene(scene) {}
+    Builder(Scene& scene, std::string file) : m_scene(scene), m_file(std::move(file)) {}
 
     void buildTemplates(const json& list) {
         for (const json& desc : list) {
             if (!desc.is_object()) {
+                logWarning("scene: " + m_file + ": a template entry is not an object; skipped");
                 continue;
             }
-            GameObject* root = m_scene.createTemplate(desc.value("name", std::string("Template")));
-            describe(*root, desc);
+            const std::string& file = fileOf(desc, m_file);
+            GameObject* root = m_scene.createTemplate(text(desc, "name", "Template", file));
+            describe(*root, desc, file);
         }
         applyFields();
     }
 
-    void buildObjects(const json& list, GameObject* parent) {
+    void buildObjects(const json& list, GameObject* parent, const std::string& inherited) {
         for (const json& desc : list) {
             if (!desc.is_object()) {
-                logWarning("scene: an object entry is not an object; skipped");
+                logWarning("scene: " + inherited + ": an object entry is not an object; skipped");
                 continue;
             }
+            const std::string& file = fileOf(desc, inherited);
             if (desc.contains("copyOf")) {
-                copy(desc, parent);
+                copy(desc, parent, file);
                 continue;
             }
-            GameObject* o =
-                m_scene.createObject(desc.value("name", std::string("GameObject")), parent);
-            describe(*o, desc);
+            GameObject* o = m_scene.createObject(text(desc, "name", "GameObject", file), parent);
+            describe(*o, desc, file);
         }
     }
 
@@ -323,70 +477,115 @@ public:
     }
 
 private:
-    void place(GameObject& o, const json& desc) {
+    static const std::string& fileOf(const json& desc, const std::string& inherited) {
+        auto it = desc.find(kFileKey);
+        return it != desc.end() && it->is_string() ? it->get_ref<const std::string&>() : inherited;
+    }
+
+    // A text member (name, id, tag, type) or the default, with a warning
+    // when it is there but not a text.
+    std::string text(const json& desc, const char* key, const char* fallback,
+                     const std::string& file) {
+        auto it = desc.find(key);
+        if (it == desc.end()) {
+            return fallback;
+        }
+        if (!it->is_string()) {
+            const std::string name = key == std::string_view("name")
+                                         ? std::string(fallback)
+                                         : text(desc, "name", "GameObject", file);
+            logWarning("scene: " + file + ": object '" + name + "': \"" + key +
+                       "\" should be a text, not " + it->type_name() + "; keeping its default");
+            return fallback;
+        }
+        return it->get<std::string>();
+    }
+
+    void place(GameObject& o, const json& desc, const std::string& file) {
         Transform& t = o.transform();
         float v[4];
         if (desc.contains("position")) {
             readVec(desc["position"], v, 3) ? void(t.localPosition = {v[0], v[1], v[2]})
-                                            : bad(o, "position");
+                                            : bad(o, file, "position", "3 finite numbers");
         }
         if (desc.contains("rotation")) {
-            readVec(desc["rotation"], v, 4)
-                ? void(t.localRotation = glm::normalize(glm::quat(v[3], v[0], v[1], v[2])))
-                : bad(o, "rotation");
+            // A zero quaternion names no rotation and normalises to NaN.
+            if (readVec(desc["rotation"], v, 4) &&
+                v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3] > 1e-12f) {
+                t.localRotation = glm::normalize(glm::quat(v[3], v[0], v[1], v[2]));
+            } else {
+                bad(o, file, "rotation", "4 finite numbers x, y, z, w, not all 0");
+            }
         }
         if (desc.contains("euler")) {
             readVec(desc["euler"], v, 3) ? t.setLocalEulerAngles({v[0], v[1], v[2]})
-                                         : bad(o, "euler");
+                                         : bad(o, file, "euler", "3 finite numbers");
         }
         if (desc.contains("scale")) {
             readVec(desc["scale"], v, 3) ? void(t.localScale = {v[0], v[1], v[2]})
-                                         : bad(o, "scale");
+                                         : bad(o, file, "scale", "3 finite numbers");
         }
-        if (desc.contains("layer") && desc["layer"].is_number_integer()) {
-            o.setLayer(desc["layer"].get<int>());
+        if (desc.contains("layer")) {
+            int layer = 0;
+            if (toInt(desc["layer"], layer) == Number::Ok && layer >= 0 && layer <= 31) {
+                o.setLayer(layer);
+            } else {
+                bad(o, file, "layer", "an integer from 0 to 31");
+            }
         }
-        if (desc.contains("tag") && desc["tag"].is_string()) {
-            o.setTag(desc["tag"].get<std::string>());
+        if (desc.contains("tag")) {
+            o.setTag(text(desc, "tag", o.tag().c_str(), file));
         }
-        if (desc.contains("name") && desc["name"].is_string()) {
-            o.setName(desc["name"].get<std::string>());
+        if (desc.contains("name")) {
+            o.setName(text(desc, "name", o.name().c_str(), file));
         }
     }
 
-    void bad(const GameObject& o, const char* what) {
-        logWarning("scene: object '" + o.name() + "' has a malformed \"" + what + "\"; ignored");
+    void bad(const GameObject& o, const std::string& file, const char* what, const char* expected) {
+        logWarning("scene: " + file + ": object '" + o.name() + "': \"" + what + "\" should be " +
+                   expected + "; keeping its default");
     }
 
-    void registerId(GameObject& o, const json& desc) {
-        const std::string id = desc.contains("id") && desc["id"].is_string()
-                                   ? desc["id"].get<std::string>()
-                                   : o.name();
+    void registerId(GameObject& o, const json& desc, const std::string& file) {
+        const std::string id = text(desc, "id", o.name().c_str(), file);
         if (!m_ids.emplace(id, &o).second && desc.contains("id")) {
-            logWarning("scene: the id '" + id + "' is used twice; references find the first");
+            logWarning("scene: " + file + ": the id '" + id +
+                       "' is used twice; references find the first");
         }
     }
 
-    void addComponents(GameObject& o, const json& desc, bool overrideExisting) {
-        if (!desc.contains("components")) {
+    void addComponents(GameObject& o, const json& desc, bool overrideExisting,
+                       const std::string& file) {
+        auto list = desc.find("components");
+        if (list == desc.end()) {
             return;
         }
-        for (const json& c : desc["components"]) {
-            const std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+        if (!list->is_array()) {
+            bad(o, file, "components", "a list");
+            return;
+        }
+        for (const json& c : *list) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                logWarning("scene: " + file + ": object '" + o.name() +
+                           "': a component entry is not an object with a \"type\" text; skipped");
+                continue;
+            }
+            const std::string& type = c["type"].get_ref<const std::string&>();
+            const std::string context = file + ": object '" + o.name() + "': " + type;
             if (overrideExisting) {
                 if (Component* existing = findByType(o, type)) {
-                    m_pending.push_back({existing, &c, o.name() + "." + type});
+                    m_pending.push_back({existing, &c, context});
                     continue;
                 }
             }
             std::unique_ptr<Component> component = ComponentRegistry::global().create(type);
             if (!component) {
-                logWarning("scene: object '" + o.name() + "': unknown component type '" + type +
-                           "'");
+                logWarning("scene: " + file + ": object '" + o.name() +
+                           "': unknown component type '" + type + "'");
                 continue;
             }
             Component* raw = o.addComponent(std::move(component));
-            m_pending.push_back({raw, &c, o.name() + "." + type});
+            m_pending.push_back({raw, &c, context});
         }
     }
 
@@ -399,38 +598,42 @@ private:
         return nullptr;
     }
 
-    void describe(GameObject& o, const json& desc) {
-        place(o, desc);
-        registerId(o, desc);
-        addComponents(o, desc, false);
-        if (desc.contains("children")) {
-            buildObjects(desc["children"], &o);
+    void finish(GameObject& o, const json& desc, const std::string& file) {
+        if (auto children = desc.find("children"); children != desc.end()) {
+            children->is_array() ? buildObjects(*children, &o, file)
+                                 : bad(o, file, "children", "a list");
         }
-        if (desc.contains("active") && desc["active"].is_boolean()) {
-            o.setActive(desc["active"].get<bool>());
+        if (auto active = desc.find("active"); active != desc.end()) {
+            active->is_boolean() ? o.setActive(active->get<bool>())
+                                 : bad(o, file, "active", "true or false");
         }
     }
 
-    void copy(const json& desc, GameObject* parent) {
+    void describe(GameObject& o, const json& desc, const std::string& file) {
+        place(o, desc, file);
+        registerId(o, desc, file);
+        addComponents(o, desc, false, file);
+        finish(o, desc, file);
+    }
+
+    void copy(const json& desc, GameObject* parent, const std::string& file) {
         const json& from = desc["copyOf"];
         auto it = from.is_string() ? m_ids.find(from.get<std::string>()) : m_ids.end();
         if (it == m_ids.end()) {
-            logWarning("scene: copyOf names no template: " + from.dump());
+            logWarning("scene: " + file + ": copyOf names no template: " +
+                       (from.is_string() ? "'" + from.get<std::string>() + "'"
+                                         : std::string(from.type_name())));
             return;
         }
         GameObject* o = m_scene.instantiate(*it->second, parent);
-        place(*o, desc);
-        registerId(*o, desc);
-        addComponents(*o, desc, true);
-        if (desc.contains("children")) {
-            buildObjects(desc["children"], o);
-        }
-        if (desc.contains("active") && desc["active"].is_boolean()) {
-            o->setActive(desc["active"].get<bool>());
-        }
+        place(*o, desc, file);
+        registerId(*o, desc, file);
+        addComponents(*o, desc, true, file);
+        finish(*o, desc, file);
     }
 
     Scene& m_scene;
+    std::string m_file;
     IdMap m_ids;
     std::vector<PendingFields> m_pending;
 };
@@ -438,26 +641,23 @@ private:
 } // namespace
 
 std::shared_ptr<SceneDocument> SceneDocument::parse(std::string_view text, std::string& error,
-                                                    const std::filesystem::path& includeDir) {
+                                                    const std::filesystem::path& includeDir,
+                                                    std::string_view fileName) {
+    const std::string where = fileName.empty() ? std::string("scene") : std::string(fileName);
     json doc;
-    if (!parseJson(text, "scene", doc, error)) {
-        return nullptr;
-    }
-    if (!doc.is_object()) {
-        error = "a scene file holds one JSON object";
-        return nullptr;
-    }
     std::shared_ptr<SceneDocument> result(new SceneDocument());
-    result->m_data->objects = doc.value("objects", json::array());
-    result->m_data->templates = doc.value("templates", json::array());
-    json& templates = result->m_data->templates;
+    Data& data = *result->m_data;
+    data.file = where;
     json extra = json::array();
-    if (!expandIncludes(result->m_data->objects, extra, includeDir, 0, error) ||
-        !expandIncludes(templates, extra, includeDir, 0, error)) {
+    if (!parseJson(text, where, doc, error) ||
+        !takeList(doc, "objects", where, data.objects, error) ||
+        !takeList(doc, "templates", where, data.templates, error) ||
+        !expandIncludes(data.objects, extra, includeDir, where, 0, 0, error) ||
+        !expandIncludes(data.templates, extra, includeDir, where, 0, 0, error)) {
         return nullptr;
     }
     for (json& t : extra) {
-        templates.push_back(std::move(t));
+        data.templates.push_back(std::move(t));
     }
     return result;
 }
@@ -465,22 +665,17 @@ std::shared_ptr<SceneDocument> SceneDocument::parse(std::string_view text, std::
 std::shared_ptr<SceneDocument> SceneDocument::load(const std::filesystem::path& file,
                                                    std::string& error) {
     std::string text;
-    if (!readFile(file, text)) {
-        error = "cannot read " + file.string();
+    if (!readFile(file, text, error)) {
         return nullptr;
     }
-    auto doc = parse(text, error, file.parent_path());
-    if (!doc) {
-        error = file.filename().string() + ": " + error;
-    }
-    return doc;
+    return parse(text, error, file.parent_path(), file.filename().string());
 }
 
 void SceneDocument::build(Scene& scene) const {
     Scene::Batch batch(scene);
-    Builder builder(scene);
+    Builder builder(scene, m_data->file);
     builder.buildTemplates(m_data->templates);
-    builder.buildObjects(m_data->objects, nullptr);
+    builder.buildObjects(m_data->objects, nullptr, m_data->file);
     builder.applyFields();
 }
 

@@ -25,11 +25,16 @@ namespace engine {
 
 class SceneDocument {
 public:
-    // Reads a scene file and its includes. On failure error says what and where.
+    // Reads a scene file and its includes. On failure (not JSON, not of a
+    // scene's shape, nested too deep) error says what and where. Values of the
+    // wrong kind or out of range are logged, naming the file, object and
+    // field, and keep their defaults.
     static std::shared_ptr<SceneDocument> load(const std::filesystem::path& file,
                                                std::string& error);
+    // fileName is the name that errors and warnings give the text.
     static std::shared_ptr<SceneDocument> parse(std::string_view json, std::string& error,
-                                                const std::filesystem::path& includeDir = {});
+                                                const std::filesystem::path& includeDir = {},
+                                                std::string_view fileName = {});
     ~SceneDocument();
 
     // Creates the scene's objects. Call inside a Scene::Batch (scene loading

@@ -1,0 +1,270 @@
+// Designer data of the wrong shape, kind or range: a warning that names the
+// file, the object and the field, and the default kept; or the whole file
+// refused with an error. Never an exception.
+#include "engine/log.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using engine::GameObject;
+
+class Tuned : public engine::Script<Tuned> {
+public:
+    int count = 3;
+    float speed = 1.5f;
+    glm::vec3 offset{1.f, 2.f, 3.f};
+    std::vector<int> ids{7};
+    std::vector<float> weights{0.5f};
+    std::string label = "x";
+    struct Step {
+        int wait = 9;
+        void fields(engine::FieldVisitor& v) { v.field("wait", wait); }
+    };
+    std::vector<Step> steps;
+    void fields(engine::FieldVisitor& v) override {
+        v.field("count", count);
+        v.field("speed", speed);
+        v.field("offset", offset);
+        v.field("ids", ids);
+        v.field("weights", weights);
+        v.field("label", label);
+        v.field("steps", steps);
+    }
+};
+
+// Parses and builds a document in a fresh scene, keeping the log.
+struct Built {
+    engine::MemoryLogSink log;
+    engine::ScopedLogSink guard{log};
+    engine::Runtime rt;
+    std::string error;
+    bool parsed = false;
+
+    explicit Built(const std::string& text, const std::filesystem::path& dir = {}) {
+        engine::ComponentRegistry::global().add<Tuned>("Tuned");
+        auto doc = engine::SceneDocument::parse(text, error, dir, "bad.json");
+        parsed = doc != nullptr;
+        if (doc) {
+            rt.scene.registerScene(1, engine::sceneBuilder(doc));
+            rt.scene.loadNow(1);
+        }
+    }
+    GameObject* object() const { return rt.scene.find("o"); }
+    Tuned* tuned() const { return object() ? object()->getComponent<Tuned>() : nullptr; }
+    std::string lines() const {
+        std::string all;
+        for (const auto& l : log.lines) {
+            all += l.text + "\n";
+        }
+        return all;
+    }
+};
+
+struct BadValue {
+    const char* what;
+    const char* entry;    // one object of "objects"
+    const char* fragment; // in the warning, beside the file's and the object's name
+    std::function<bool(const Built&)> kept;
+};
+
+class SceneLoaderBadValue : public ::testing::TestWithParam<BadValue> {};
+
+TEST_P(SceneLoaderBadValue, WarnsNamingFileObjectAndFieldAndKeepsTheDefault) {
+    const BadValue& c = GetParam();
+    Built b(std::string(R"({"objects": [)") + c.entry + "]}");
+    ASSERT_TRUE(b.parsed) << b.error;
+    ASSERT_NE(b.object(), nullptr);
+    bool named = false;
+    for (const auto& l : b.log.lines) {
+        named = named || (l.level == engine::LogLevel::Warning &&
+                          l.text.find("bad.json") != std::string::npos &&
+                          l.text.find("'o'") != std::string::npos &&
+                          l.text.find(c.fragment) != std::string::npos);
+    }
+    EXPECT_TRUE(named) << "log:\n" << b.lines();
+    EXPECT_TRUE(c.kept(b)) << "log:\n" << b.lines();
+}
+
+bool tunedAt(const Built& b, const std::function<bool(const Tuned&)>& check) {
+    return b.tuned() && check(*b.tuned());
+}
+
+const BadValue kBadValues[] = {
+    {"LayerAbove31", R"({"name": "o", "layer": 40})", "\"layer\" should be an integer from 0 to 31",
+     [](const Built& b) { return b.object()->layer() == GameObject::kDefaultLayer; }},
+    {"LayerNegative", R"({"name": "o", "layer": -1})", "\"layer\"",
+     [](const Built& b) { return b.object()->layer() == GameObject::kDefaultLayer; }},
+    {"LayerNotANumber", R"({"name": "o", "layer": "2"})", "\"layer\"",
+     [](const Built& b) { return b.object()->layer() == GameObject::kDefaultLayer; }},
+    {"PositionOverflowsAFloat", R"({"name": "o", "position": [0, 1e300, 0]})", "\"position\"",
+     [](const Built& b) { return b.object()->transform().localPosition == glm::vec3(0.f); }},
+    {"RotationOfZeroLength", R"({"name": "o", "rotation": [0, 0, 0, 0]})", "\"rotation\"",
+     [](const Built& b) {
+         return b.object()->transform().localRotation == glm::quat(1.f, 0.f, 0.f, 0.f);
+     }},
+    {"TagNotAText", R"({"name": "o", "tag": 5})", "\"tag\" should be a text",
+     [](const Built& b) { return b.object()->tag() == "Untagged"; }},
+    {"IdNotAText", R"({"name": "o", "id": ["x"]})", "\"id\" should be a text",
+     [](const Built& b) { return b.object() != nullptr; }},
+    {"ActiveNotABool", R"({"name": "o", "active": 0})", "\"active\" should be true or false",
+     [](const Built& b) { return b.object()->activeSelf(); }},
+    {"ChildrenNotAList", R"({"name": "o", "children": {"name": "c"}})", "\"children\"",
+     [](const Built& b) { return b.object()->childCount() == 0; }},
+    {"ComponentsNotAList", R"({"name": "o", "components": {"type": "Tuned"}})",
+     "\"components\" should be a list", [](const Built& b) { return b.tuned() == nullptr; }},
+    {"ComponentTypeNotAText", R"({"name": "o", "components": [{"type": 1}, {"type": "Tuned"}]})",
+     "\"type\" text", [](const Built& b) { return b.tuned() != nullptr; }},
+    {"ComponentNotAnObject", R"({"name": "o", "components": ["Tuned"]})", "\"type\" text",
+     [](const Built& b) { return b.tuned() == nullptr; }},
+    {"IntBeyondInt", R"({"name": "o", "components": [{"type": "Tuned", "count": 1e12}]})",
+     "Tuned.count should be an integer from -2147483648",
+     [](const Built& b) { return tunedAt(b, [](const Tuned& t) { return t.count == 3; }); }},
+    {"IntLiteralBeyondInt",
+     R"({"name": "o", "components": [{"type": "Tuned", "count": -2147483649}]})",
+     "Tuned.count should be an integer from",
+     [](const Built& b) { return tunedAt(b, [](const Tuned& t) { return t.count == 3; }); }},
+    {"IntBeyondInt64",
+     R"({"name": "o", "components": [{"type": "Tuned", "count": 18446744073709551615}]})",
+     "Tuned.count should be an integer from",
+     [](const Built& b) { return tunedAt(b, [](const Tuned& t) { return t.count == 3; }); }},
+    {"FloatNotFinite", R"({"name": "o", "components": [{"type": "Tuned", "speed": -1e39}]})",
+     "Tuned.speed should be a finite number",
+     [](const Built& b) { return tunedAt(b, [](const Tuned& t) { return t.speed == 1.5f; }); }},
+    {"VectorNotFinite",
+     R"({"name": "o", "components": [{"type": "Tuned", "offset": [1e39, 0, 0]}]})",
+     "Tuned.offset should be a list of finite numbers",
+     [](const Built& b) {
+         return tunedAt(b, [](const Tuned& t) { return t.offset == glm::vec3(1.f, 2.f, 3.f); });
+     }},
+    {"IntListWithAFraction", R"({"name": "o", "components": [{"type": "Tuned", "ids": [1, 2.5]}]})",
+     "Tuned.ids",
+     [](const Built& b) {
+         return tunedAt(b, [](const Tuned& t) { return t.ids == std::vector<int>{7}; });
+     }},
+    {"IntListBeyondInt",
+     R"({"name": "o", "components": [{"type": "Tuned", "ids": [1, 3000000000]}]})", "Tuned.ids",
+     [](const Built& b) {
+         return tunedAt(b, [](const Tuned& t) { return t.ids == std::vector<int>{7}; });
+     }},
+    {"FloatListNotFinite",
+     R"({"name": "o", "components": [{"type": "Tuned", "weights": [1, 1e300]}]})", "Tuned.weights",
+     [](const Built& b) {
+         return tunedAt(b, [](const Tuned& t) { return t.weights == std::vector<float>{0.5f}; });
+     }},
+    {"RecordFieldBeyondInt",
+     R"({"name": "o", "components": [{"type": "Tuned", "steps": [{"wait": 1}, {"wait": 1e10}]}]})",
+     "Tuned.steps[1].wait should be an integer from",
+     [](const Built& b) {
+         return tunedAt(b, [](const Tuned& t) {
+             return t.steps.size() == 2 && t.steps[0].wait == 1 && t.steps[1].wait == 9;
+         });
+     }},
+    {"RecordNotAnObject", R"({"name": "o", "components": [{"type": "Tuned", "steps": [3]}]})",
+     "Tuned.steps[0] should be an object",
+     [](const Built& b) {
+         return tunedAt(b,
+                        [](const Tuned& t) { return t.steps.size() == 1 && t.steps[0].wait == 9; });
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneLoaderBadValue, ::testing::ValuesIn(kBadValues),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A name that is not a text used to throw out of the builder.
+TEST(SceneLoader, NameNotATextKeepsTheDefaultName) {
+    for (const char* entry : {R"({"name": 5})", R"({"name": null, "copyOf": "t"})"}) {
+        Built b(std::string(R"({"templates": [{"id": "t", "name": {"a": 1}}], "objects": [)") +
+                entry + "]}");
+        ASSERT_TRUE(b.parsed) << b.error;
+        EXPECT_TRUE(b.log.contains("\"name\" should be a text")) << entry << "\n" << b.lines();
+    }
+}
+
+struct RefusedFile {
+    const char* what;
+    std::string text;
+    const char* fragment;
+};
+
+// An object with children `levels` deep.
+std::string nested(int levels) {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({"name": "n", "children": [)";
+        close += "]}";
+    }
+    return R"({"objects": [)" + open + close + "]}";
+}
+
+class SceneLoaderRefusedFile : public ::testing::TestWithParam<RefusedFile> {};
+
+TEST_P(SceneLoaderRefusedFile, IsAnErrorNamingTheFile) {
+    const RefusedFile& c = GetParam();
+    Built b(c.text);
+    EXPECT_FALSE(b.parsed);
+    EXPECT_NE(b.error.find("bad.json"), std::string::npos) << b.error;
+    EXPECT_NE(b.error.find(c.fragment), std::string::npos) << b.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneLoaderRefusedFile,
+    ::testing::Values(
+        RefusedFile{"AList", "[]", "one JSON object, not array"},
+        RefusedFile{"AText", R"("objects")", "one JSON object, not string"},
+        RefusedFile{"ObjectsNotAList", R"({"objects": {}})", "\"objects\" should be a list"},
+        RefusedFile{"TemplatesNotAList", R"({"templates": 1})", "\"templates\" should be a list"},
+        RefusedFile{"NumberBeyondADouble", R"({"objects": [{"layer": 1e400}]})", "number overflow"},
+        RefusedFile{"NestedTooDeep", nested(101), "nested deeper than 100"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SceneLoader, NestingWithinTheLimitBuilds) {
+    Built b(nested(100));
+    EXPECT_TRUE(b.parsed) << b.error;
+}
+
+class SceneLoaderIncludes : public ::testing::Test {
+protected:
+    SceneLoaderIncludes()
+        : dir(std::filesystem::temp_directory_path() /
+              ("scene_loader_test_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+    }
+    ~SceneLoaderIncludes() override { std::filesystem::remove_all(dir); }
+    void write(const char* name, const char* text) { std::ofstream(dir / name) << text; }
+    std::filesystem::path dir;
+};
+
+TEST_F(SceneLoaderIncludes, AnIncludedFileOfTheWrongShapeIsRefusedByName) {
+    write("list.json", "[1, 2]");
+    write("objects.json", R"({"objects": "o"})");
+    for (const char* name : {"list.json", "objects.json"}) {
+        Built b(std::string(R"({"objects": [{"include": ")") + name + "\"}]}", dir);
+        EXPECT_FALSE(b.parsed) << name;
+        EXPECT_NE(b.error.find(name), std::string::npos) << b.error;
+    }
+    Built folder(R"({"objects": [{"include": "."}]})", dir);
+    EXPECT_FALSE(folder.parsed);
+    EXPECT_NE(folder.error.find("not a file"), std::string::npos) << folder.error;
+}
+
+TEST_F(SceneLoaderIncludes, WarningsNameTheIncludedFile) {
+    write("part.json", R"({"objects": [{"name": "o", "children": [{"name": "c", "layer": 99}]}]})");
+    Built b(R"({"objects": [{"include": "part.json"}, {"name": "p", "layer": 77}]})", dir);
+    ASSERT_TRUE(b.parsed) << b.error;
+    EXPECT_TRUE(b.log.contains("part.json: object 'c': \"layer\"")) << b.lines();
+    EXPECT_TRUE(b.log.contains("bad.json: object 'p': \"layer\"")) << b.lines();
+}
+
+} // namespace
