@@ -310,6 +310,7 @@ void GameSession::frame(float dt) {
 }
 void GameSession::setPaused(bool paused) {
     m_parts->runtime->setPaused(paused);
+    engine::audio().setSuspended(paused);
 }
 void GameSession::quit() {
     m_parts->runtime->quit();

@@ -156,16 +156,17 @@ public:
         applyAll();
     }
     void setMuted(bool muted) override {
-        if (muted == m_muted) {
-            return;
-        }
+        const bool was = silent();
         m_muted = muted;
-        // Paused, not silenced: the loops go on from where they were.
-        if (alive()) {
-            muted ? Mix_Pause(-1) : Mix_Resume(-1);
-        }
+        pauseIfChanged(was);
     }
     bool muted() const override { return m_muted; }
+    void setSuspended(bool suspended) override {
+        const bool was = silent();
+        m_suspended = suspended;
+        pauseIfChanged(was);
+    }
+    bool suspended() const override { return m_suspended; }
 
 private:
     struct Channel {
@@ -178,6 +179,14 @@ private:
 
     // Open, and not yet shut down with the window's SDL_Quit.
     bool alive() const { return m_open && SDL_WasInit(SDL_INIT_AUDIO) != 0; }
+    bool silent() const { return m_muted || m_suspended; }
+
+    // Paused, not stopped: the loops go on from where they were.
+    void pauseIfChanged(bool wasSilent) {
+        if (alive() && silent() != wasSilent) {
+            silent() ? Mix_Pause(-1) : Mix_Resume(-1);
+        }
+    }
 
     Channel* loopChannel(engine::LoopId loop) {
         auto it = m_loops.find(loop);
@@ -187,7 +196,7 @@ private:
     // The channel it plays on, or -1.
     int start(std::string_view name, float volume, engine::AudioBus bus, const glm::vec3* at,
               int loops) {
-        if (!alive() || (m_muted && loops == 0)) {
+        if (!alive() || (silent() && loops == 0)) {
             return -1; // a one-shot under an ad is not heard later
         }
         auto it = m_chunks.find(name);
@@ -211,7 +220,7 @@ private:
             c = Channel{};
             return -1;
         }
-        if (m_muted) {
+        if (silent()) {
             Mix_Pause(channel);
         }
         return channel;
@@ -279,6 +288,7 @@ private:
     float m_master = 1.f;
     float m_bus[2] = {1.f, 1.f};
     bool m_muted = false;
+    bool m_suspended = false;
     bool m_open = false;
 };
 

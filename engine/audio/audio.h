@@ -45,6 +45,10 @@ public:
     virtual void setBusVolume(AudioBus bus, float volume) = 0;
     virtual void setMuted(bool muted) = 0;
     virtual bool muted() const = 0;
+    // The game is away (minimised, out of focus, in the background): nothing
+    // plays, whatever the mute says, until it is back.
+    virtual void setSuspended(bool suspended) = 0;
+    virtual bool suspended() const = 0;
 };
 
 // Plays nothing; remembers every request, in order, for tests.
@@ -71,6 +75,8 @@ public:
     void setBusVolume(AudioBus bus, float volume) override;
     void setMuted(bool muted) override { m_muted = muted; }
     bool muted() const override { return m_muted; }
+    void setSuspended(bool suspended) override { m_suspended = suspended; }
+    bool suspended() const override { return m_suspended; }
 
     // How many one-shots (and loop starts) of this name were asked for.
     int count(std::string_view name) const;
@@ -86,6 +92,7 @@ public:
 private:
     void keep(Request r);
     bool m_muted = false;
+    bool m_suspended = false;
     LoopId m_next = 1;
 };
 

@@ -169,7 +169,7 @@ TEST_F(SoundEvents, FallingIntoThePondSplashesOnceAndSwimmingStrokes) {
     EXPECT_EQ(count("splash"), 1);
     EXPECT_EQ(count("swim"), 0) << "no strokes without a push";
     key(Key::W, true);
-    run(1.5f);
+    run(1.f); // short of the shore, so the restart below is still in the water
     key(Key::W, false);
     EXPECT_GE(count("swim"), 2);
     EXPECT_EQ(count("splash"), 1) << "still in the same water";
@@ -298,6 +298,16 @@ TEST_F(SoundEvents, TheVolumeSlidersStoreAndApplyTheirValuesAndAStartAppliesThem
     EXPECT_FLOAT_EQ(silent->effects, 1.f);
     EXPECT_FLOAT_EQ(silent->ambience, 0.f);
     EXPECT_TRUE(log.contains("volume_master 7 is no volume"));
+}
+
+// Minimised or out of focus, the loops would play on under other apps.
+TEST_F(SoundEvents, AwayFromTheGameTheSoundStopsAndBackItGoesOnUnderTheAdMute) {
+    silent->setMuted(true); // an advertisement was showing
+    session->setPaused(true);
+    EXPECT_TRUE(silent->suspended());
+    session->setPaused(false);
+    EXPECT_FALSE(silent->suspended());
+    EXPECT_TRUE(silent->muted()) << "coming back does not end the advertisement's mute";
 }
 
 // Every sound the scenes ask for is a file, the ambience loops play, and

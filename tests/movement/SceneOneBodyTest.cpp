@@ -4,6 +4,8 @@
 #include "core/Records.h"
 #include "engine/input/key.h"
 #include "engine/mathf.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/store/save_store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tree.h"
@@ -44,11 +46,8 @@ protected:
 struct Pool {
     const char* name;
     glm::vec3 deepest; // the body's centre standing on the floor
-    glm::vec2 middle;  // of the pool's square
-    float halfSize;
 };
-const Pool kPools[] = {{"pond", {-16.f, -4.48f, -4.f}, {-18.f, -6.f}, 6.f},
-                       {"puddle", {16.f, -0.68f, -4.f}, {18.f, -6.f}, 6.f}};
+const Pool kPools[] = {{"pond", {-16.f, -4.48f, -4.f}}, {"puddle", {16.f, -0.68f, -4.f}}};
 
 TEST_F(SceneOneBody, EachPoolIsLeftFromItsDeepestPointByHoldingForwardAndSpace) {
     for (const Pool& pool : kPools) {
@@ -84,8 +83,11 @@ TEST_F(SceneOneBody, EachPoolIsLeftFromItsDeepestPointByHoldingForwardAndSpace) 
             EXPECT_FALSE(body().inWater);
             EXPECT_TRUE(capsule().isGrounded());
             EXPECT_NEAR(position().y, 0.52f, 0.01f) << "on the bank";
-            const glm::vec2 off = glm::abs(glm::vec2(position().x, position().z) - pool.middle);
-            EXPECT_GT(std::max(off.x, off.y), pool.halfSize) << "outside the pool";
+            // Land under the feet, not the water's edge: straight below, the
+            // first thing met (the water's surface included) is solid.
+            engine::RaycastHit below;
+            ASSERT_TRUE(engine::physics().raycast(position(), {0.f, -1.f, 0.f}, 2.f, below));
+            EXPECT_FALSE(below.collider->isTrigger) << "outside the pool";
             EXPECT_EQ(changes, 1) << "out of the water once, without flickering";
         }
     }
