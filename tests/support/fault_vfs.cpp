@@ -50,7 +50,16 @@ struct State {
     bool dead = false;
     std::uint64_t writes = 0;
     std::string lastCut;
+    std::uint64_t generation = 1;
 };
+
+// The calling thread's last write, valid while its generation is the
+// state's (reset starts a new one).
+struct ThreadWrites {
+    std::uint64_t generation = 0;
+    std::uint64_t last = 0;
+};
+thread_local ThreadWrites t_writes;
 
 State& state() {
     static State s;
@@ -218,6 +227,7 @@ int xWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) 
         return SQLITE_IOERR_WRITE;
     }
     ++s.writes;
+    t_writes = {s.generation, s.writes};
     sqlite3_file* file = real(f);
     const std::string* path = self(f)->path;
     const bool cutHere = s.armed && s.writes >= s.cutAt;
@@ -627,6 +637,7 @@ void FaultVfs::reset() {
     s.dead = false;
     s.writes = 0;
     s.lastCut.clear();
+    ++s.generation;
 }
 
 void FaultVfs::setFreeBytes(std::optional<std::int64_t> bytes) {
@@ -696,6 +707,12 @@ std::uint64_t FaultVfs::writes() const {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.writes;
+}
+
+std::uint64_t FaultVfs::lastWriteOfThisThread() const {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return t_writes.generation == s.generation ? t_writes.last : 0;
 }
 
 std::uint64_t FaultVfs::writesAtLastSync(std::string_view pathSuffix) const {

@@ -83,6 +83,10 @@ public:
 
     // xWrite calls so far (since reset), whether they succeeded or not.
     std::uint64_t writes() const;
+    // The number (as writes() counts) of the calling thread's last xWrite
+    // since reset, 0 if none: after a commit returns, its last write, which
+    // writes() may have passed already on the store's background thread.
+    std::uint64_t lastWriteOfThisThread() const;
     // writes() as it stood at the last successful xSync of the file whose path
     // ends with pathSuffix (the latest of several); 0 if never synced.
     std::uint64_t writesAtLastSync(std::string_view pathSuffix) const;
