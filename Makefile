@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 RUN_ARGS ?=
 
-.PHONY: all setup build run test test-release test-asan release bench format clean
+.PHONY: all setup build run test test-release test-asan release bench fuzz soak format clean
 
 all: build
 
@@ -40,6 +40,16 @@ $(RELEASE_BUILD)/CMakeCache.txt:
 
 release: setup $(RELEASE_BUILD)/CMakeCache.txt
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS (clang 14 with libFuzzer, its own build).
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	bash scripts/fuzz $(FUZZ_SECONDS)
+
+# The replays played in a loop in the sanitizer build for SOAK_MINUTES.
+SOAK_MINUTES ?= 30
+soak: setup
+	bash scripts/soak $(SOAK_MINUTES)
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do "$$b"; done
