@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include "app/DataDir.h"
 #include "app/ModalKeyGate.h"
 #include "app/SdlAudio.h"
 #include "app/SdlHaptics.h"
@@ -102,9 +103,9 @@ void registerComponentTypes() {
 
 fs::path defaultDataDir() {
 #ifdef FORMICARY_DATA_DIR
-    return fs::path(FORMICARY_DATA_DIR);
+    return findDataDir(executablePath(), fs::path(FORMICARY_DATA_DIR));
 #else
-    return fs::path("data");
+    return findDataDir(executablePath(), fs::path("data"));
 #endif
 }
 
