@@ -7,14 +7,15 @@
 #include "engine/render/particles.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
-#include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 
 Frustum Frustum::fromMatrix(const glm::mat4& m) {
     // Rows of the matrix (glm is column-major: m[column][row]).
@@ -50,23 +51,125 @@ void warnUnknownMesh(const std::string& name) {
 
 } // namespace
 
-void DrawList::build(engine::Scene& scene, float aspect) {
+bool DrawList::current(const Placed& p) const {
+    const engine::MeshRenderer& r = *p.renderer;
+    if (p.depth < 0 || r.size != p.size || r.center != p.center || r.mesh != p.mesh) {
+        return false;
+    }
+    const engine::Transform* t = &r.transform();
+    for (int i = 0; i < p.depth; ++i, t = t->parent()) {
+        const Link& l = p.chain[static_cast<std::size_t>(i)];
+        if (t != l.transform || t->localPosition != l.position || t->localRotation != l.rotation ||
+            t->localScale != l.scale) {
+            return false;
+        }
+    }
+    return t == nullptr;
+}
+
+void DrawList::place(Placed& p) {
+    const engine::MeshRenderer& r = *p.renderer;
+    p.mesh = r.mesh;
+    p.size = r.size;
+    p.center = r.center;
+    std::optional<MeshKind> kind = meshKindFromName(r.mesh);
+    if (!kind) {
+        warnUnknownMesh(r.mesh);
+        kind = MeshKind::Box;
+    }
+    p.key = meshKeyFor(*kind, r.size);
+    const engine::Transform& own = r.transform();
+    p.model = glm::scale(glm::translate(own.localToWorld(), r.center), r.size);
+    // The world box of the unit mesh the model matrix places.
+    const glm::vec3 middle(p.model[3]);
+    glm::vec3 half(0.f);
+    for (int axis = 0; axis < 3; ++axis) {
+        half += glm::abs(glm::vec3(p.model[axis])) * 0.5f;
+    }
+    p.box = {middle - half, middle + half};
+    p.middle = middle;
+    p.radius = glm::length(half);
+    p.depth = 0;
+    for (const engine::Transform* t = &own; t; t = t->parent()) {
+        if (p.depth == kChain) {
+            p.depth = -1; // too deep to keep: placed again every frame
+            break;
+        }
+        p.chain[static_cast<std::size_t>(p.depth++)] = {t, t->localPosition, t->localRotation,
+                                                        t->localScale};
+    }
+}
+
+DrawList::Placed& DrawList::placed(const engine::MeshRenderer& r, std::size_t order) {
+    // The scene's order rarely changes, so the entry is usually where it was.
+    if (order < m_placed.size() && m_placed[order].renderer == &r) {
+        return m_placed[order];
+    }
+    std::size_t at = m_placed.size();
+    if (auto it = m_placedAt.find(&r); it != m_placedAt.end()) {
+        at = it->second;
+    } else {
+        m_placed.emplace_back().renderer = &r;
+        m_placedAt[&r] = at;
+    }
+    if (at != order) {
+        std::swap(m_placed[at], m_placed[order]);
+        m_placedAt[m_placed[at].renderer] = at;
+        m_placedAt[m_placed[order].renderer] = order;
+    }
+    return m_placed[order];
+}
+
+std::size_t DrawList::groupSlot(const MeshKey& key, const std::string& texture, bool transparent) {
+    auto [it, fresh] = m_poolSlots.try_emplace({key, texture, transparent}, m_pool.size());
+    if (fresh) {
+        m_pool.push_back(DrawGroup{key, transparent, {}, {}, texture, texture == kWaterTexture});
+    }
+    return it->second;
+}
+
+std::size_t DrawList::casterSlot(const MeshKey& key) {
+    auto [it, fresh] = m_casterSlots.try_emplace(key, m_casterPool.size());
+    if (fresh) {
+        m_casterPool.push_back(DrawGroup{key, false, {}, {}, {}, false});
+    }
+    return it->second;
+}
+
+void DrawList::build(engine::Scene& scene, float aspect, float rows) {
     using namespace engine;
     hasCamera = false;
-    visible = culled = 0;
+    visible = culled = replaced = 0;
+    // The groups lent out last frame go back to their pool, arrays and all.
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        m_pool[m_lent[i]] = std::move(groups[i]);
+    }
+    for (std::size_t i = 0; i < shadow.casters.size(); ++i) {
+        m_casterPool[m_casterLent[i]] = std::move(shadow.casters[i]);
+    }
     groups.clear();
+    shadow.casters.clear();
+    m_lent.clear();
+    m_casterLent.clear();
+    for (DrawGroup& g : m_pool) {
+        g.instances.clear();
+        g.distances.clear();
+    }
+    for (DrawGroup& g : m_casterPool) {
+        g.instances.clear();
+    }
 
     const Camera* camera = nullptr;
     const DirectionalLight* sun = nullptr;
-    std::vector<const MeshRenderer*> renderers;
-    std::vector<const ParticleSystem*> systems;
+    m_renderers.clear();
+    m_systems.clear();
     particles.clear();
     particleBatches.clear();
     scene.forEachLiveComponent([&](Component& c) {
         if (auto* r = dynamic_cast<const MeshRenderer*>(&c)) {
-            renderers.push_back(r);
+            m_renderers.push_back(r);
         } else if (auto* p = dynamic_cast<const ParticleSystem*>(&c)) {
-            systems.push_back(p);
+            m_systems.push_back(p);
         } else if (auto* cam = dynamic_cast<const Camera*>(&c); cam && !camera) {
             camera = cam;
         } else if (auto* l = dynamic_cast<const DirectionalLight*>(&c); l && !sun) {
@@ -87,7 +190,6 @@ void DrawList::build(engine::Scene& scene, float aspect) {
     light.zenith = l.skyColor;
     light.sunSize = l.sunSize;
     shadow.enabled = false;
-    shadow.casters.clear();
 
     if (!camera) {
         sky = Camera().clearColor;
@@ -99,8 +201,14 @@ void DrawList::build(engine::Scene& scene, float aspect) {
     forward = camera->transform().forward();
     right = camera->transform().right();
     up = camera->transform().up();
-    viewProjection = camera->projectionMatrix(aspect > 0.f ? aspect : 1.f) * camera->viewMatrix();
+    const glm::mat4 projection = camera->projectionMatrix(aspect > 0.f ? aspect : 1.f);
+    viewProjection = projection * camera->viewMatrix();
     const Frustum frustum = Frustum::fromMatrix(viewProjection);
+    // Pixels across per unit of size at unit distance, and where the fog
+    // hides everything (the fogged colour is the sky's behind it).
+    const float pixelsPerUnit = projection[1][1] * 0.5f * std::max(rows, 1.f);
+    pixelSpan = 1.f / pixelsPerUnit;
+    const bool fullFog = light.fogColor.a >= 0.999f && light.fogEnd > light.fogStart;
 
     Frustum shadowFrustum{};
     if (sun && l.shadows && l.shadowDistance > 0.f) {
@@ -108,21 +216,31 @@ void DrawList::build(engine::Scene& scene, float aspect) {
         shadowFrustum = Frustum::fromMatrix(shadow.viewProjection);
     }
 
-    // Group of each (mesh, texture, transparency); casters by mesh alone.
-    std::map<std::tuple<MeshKey, std::string, bool>, std::size_t> slots;
-    std::map<MeshKey, std::size_t> casterSlots;
-    for (const MeshRenderer* r : renderers) {
-        const Bounds box = r->bounds();
-        const bool inView = frustum.intersects(box);
+    for (std::size_t i = 0; i < m_renderers.size(); ++i) {
+        const MeshRenderer* r = m_renderers[i];
+        Placed& p = placed(*r, i);
+        if (!current(p)) {
+            place(p);
+            p.group = p.caster = SIZE_MAX;
+            ++replaced;
+        }
         const bool water = r->texture == kWaterTexture;
         const bool transparent = water || r->color.a < 0.999f;
+        const glm::vec3 nearest = glm::clamp(eye, p.box.min, p.box.max);
+        const float distance = glm::distance(eye, nearest);
+        if ((fullFog && distance > light.fogEnd) ||
+            2.f * p.radius * pixelsPerUnit < kMinPixels * distance) {
+            ++culled;
+            continue;
+        }
+        const bool inView = frustum.intersects(p.box);
         // A caster matters when its shadow can fall inside the view: its box
         // drawn out along the light must meet the view.
-        bool casts = shadow.enabled && !transparent && shadowFrustum.intersects(box);
+        bool casts = shadow.enabled && !transparent && shadowFrustum.intersects(p.box);
         if (casts && !inView) {
-            Bounds swept = box;
-            swept.min = glm::min(box.min, box.min + light.direction * kShadowReach);
-            swept.max = glm::max(box.max, box.max + light.direction * kShadowReach);
+            Bounds swept = p.box;
+            swept.min = glm::min(p.box.min, p.box.min + light.direction * kShadowReach);
+            swept.max = glm::max(p.box.max, p.box.max + light.direction * kShadowReach);
             casts = frustum.intersects(swept);
         }
         if (!inView) {
@@ -131,53 +249,70 @@ void DrawList::build(engine::Scene& scene, float aspect) {
                 continue;
             }
         }
-        std::optional<MeshKind> kind = meshKindFromName(r->mesh);
-        if (!kind) {
-            warnUnknownMesh(r->mesh);
-            kind = MeshKind::Box;
-        }
-        const MeshKey key = meshKeyFor(*kind, r->size);
-        const glm::mat4 world = r->transform().localToWorld();
-        const DrawInstance instance{glm::scale(glm::translate(world, r->center), r->size), r->color,
-                                    r->tiling};
+        const DrawInstance instance{p.model, r->color, r->tiling};
         if (casts) {
-            auto [c, freshCaster] = casterSlots.try_emplace(key, shadow.casters.size());
-            if (freshCaster) {
-                shadow.casters.push_back(DrawGroup{key, false, {}, {}, {}, false});
+            if (p.caster == SIZE_MAX) {
+                p.caster = casterSlot(p.key);
             }
-            shadow.casters[c->second].instances.push_back(instance);
+            m_casterPool[p.caster].instances.push_back(instance);
         }
         if (!inView) {
             continue;
         }
-        auto [it, fresh] = slots.try_emplace({key, r->texture, transparent}, groups.size());
-        if (fresh) {
-            groups.push_back(DrawGroup{key, transparent, {}, {}, r->texture, water});
+        if (p.group == SIZE_MAX || p.transparent != transparent || p.texture != r->texture) {
+            p.texture = r->texture;
+            p.transparent = transparent;
+            p.group = groupSlot(p.key, r->texture, transparent);
         }
-        DrawGroup& g = groups[it->second];
+        DrawGroup& g = m_pool[p.group];
         g.instances.push_back(instance);
         if (transparent) {
-            g.distances.push_back(glm::distance(eye, glm::vec3(world * glm::vec4(r->center, 1.f))));
+            g.distances.push_back(glm::distance(eye, p.middle));
         }
         ++visible;
+    }
+    // Renderers gone since the last build are forgotten.
+    for (std::size_t i = m_renderers.size(); i < m_placed.size(); ++i) {
+        m_placedAt.erase(m_placed[i].renderer);
+    }
+    m_placed.resize(std::min(m_placed.size(), m_renderers.size()));
+
+    // Opaque, then water (the floor under it is drawn), then glass.
+    for (int rank = 0; rank < 3; ++rank) {
+        for (std::size_t s = 0; s < m_pool.size(); ++s) {
+            DrawGroup& g = m_pool[s];
+            const int own = g.transparent ? (g.water ? 1 : 2) : 0;
+            if (own == rank && !g.instances.empty()) {
+                m_lent.push_back(s);
+                groups.push_back(std::move(g));
+            }
+        }
+    }
+    for (std::size_t s = 0; s < m_casterPool.size(); ++s) {
+        if (!m_casterPool[s].instances.empty()) {
+            m_casterLent.push_back(s);
+            shadow.casters.push_back(std::move(m_casterPool[s]));
+        }
     }
 
     for (DrawGroup& g : groups) {
         if (!g.transparent) {
             continue;
         }
-        std::vector<std::size_t> order(g.instances.size()); // far to near
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(),
+        m_order.resize(g.instances.size()); // far to near
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::sort(m_order.begin(), m_order.end(),
                   [&](std::size_t a, std::size_t b) { return g.distances[a] > g.distances[b]; });
-        DrawGroup sorted{g.mesh, true, {}, {}, g.texture, g.water};
-        for (std::size_t i : order) {
-            sorted.instances.push_back(g.instances[i]);
-            sorted.distances.push_back(g.distances[i]);
+        m_sortedInstances.clear();
+        m_sortedDistances.clear();
+        for (std::size_t i : m_order) {
+            m_sortedInstances.push_back(g.instances[i]);
+            m_sortedDistances.push_back(g.distances[i]);
         }
-        g = std::move(sorted);
+        std::swap(g.instances, m_sortedInstances);
+        std::swap(g.distances, m_sortedDistances);
     }
-    for (const ParticleSystem* p : systems) {
+    for (const ParticleSystem* p : m_systems) {
         const std::size_t first = particles.size();
         for (const Particle& q : p->particles()) {
             if (q.age >= q.life || q.size <= 0.f) {
@@ -193,12 +328,6 @@ void DrawList::build(engine::Scene& scene, float aspect) {
             particleBatches.push_back({first, particles.size() - first});
         }
     }
-
-    // Opaque, then water (the floor under it is drawn), then glass.
-    std::stable_sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
-        auto rank = [](const DrawGroup& g) { return g.transparent ? (g.water ? 1 : 2) : 0; };
-        return rank(a) < rank(b);
-    });
 }
 
 void DrawList::fitShadow(float distance) {

@@ -4,14 +4,23 @@
 // view, grouped by mesh so that each group is one instanced draw.
 #include "app/Meshes.h"
 
+#include "engine/bounds.h"
+
 #include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 class Scene;
-struct Bounds;
+class MeshRenderer;
+class ParticleSystem;
+class Transform;
 } // namespace engine
 
 // Six planes (xyz normal pointing inside, w offset) from a view-projection
@@ -75,11 +84,15 @@ struct ShadowView {
     std::vector<DrawGroup> casters;
 };
 
+// Renderers too small to make a pixel, or wholly in full fog, are not drawn.
+inline constexpr float kMinPixels = 0.75f; // the smallest drawn width, in pixels
+
 class DrawList {
 public:
     // Collects the frame from the scene for a screen of this aspect (width
-    // over height). Without an enabled camera nothing is drawn but the sky.
-    void build(engine::Scene& scene, float aspect);
+    // over height) and this many rows. Without an enabled camera nothing is
+    // drawn but the sky.
+    void build(engine::Scene& scene, float aspect, float rows = 720.f);
 
     bool hasCamera = false;
     glm::vec4 sky{0.55f, 0.75f, 0.95f, 1.f};
@@ -88,15 +101,61 @@ public:
     glm::vec3 forward{0.f, 0.f, 1.f};
     glm::vec3 right{1.f, 0.f, 0.f}; // the camera's axes, for camera-facing quads
     glm::vec3 up{0.f, 1.f, 0.f};
+    float pixelSpan = 0.f; // a pixel's width at unit distance from the eye
     SceneLight light;
     // Opaque groups first, then the transparent ones; none is empty.
     std::vector<DrawGroup> groups;
     ShadowView shadow;
     std::vector<ParticleInstance> particles;
     std::vector<ParticleBatch> particleBatches;
-    int visible = 0; // instances drawn
-    int culled = 0;  // shown renderers outside the view
+    int visible = 0;  // instances drawn
+    int culled = 0;   // shown renderers not drawn (outside the view, too small, fogged)
+    int replaced = 0; // renderers whose placement was worked out again this frame
 
 private:
+    // A renderer's placement, kept while its transform, its parents' and its
+    // shape stay as they were: most of the world stands still.
+    static constexpr int kChain = 4; // deeper objects are placed afresh every frame
+    struct Link {
+        const engine::Transform* transform = nullptr;
+        glm::vec3 position{0.f};
+        glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+        glm::vec3 scale{1.f};
+    };
+    struct Placed {
+        const engine::MeshRenderer* renderer = nullptr;
+        std::array<Link, kChain> chain{};
+        int depth = -1; // links in use; -1 never placed
+        std::string mesh;
+        glm::vec3 size{0.f}, center{0.f};
+        MeshKey key;
+        glm::mat4 model{1.f};
+        engine::Bounds box;
+        glm::vec3 middle{0.f};
+        float radius = 0.f;
+        // Its group in the pools, kept while the picture and see-through stay.
+        std::string texture;
+        bool transparent = false;
+        std::size_t group = SIZE_MAX, caster = SIZE_MAX;
+    };
+    bool current(const Placed& p) const;
+    void place(Placed& p);
+    Placed& placed(const engine::MeshRenderer& r, std::size_t order);
+    std::size_t groupSlot(const MeshKey& key, const std::string& texture, bool transparent);
+    std::size_t casterSlot(const MeshKey& key);
     void fitShadow(float distance);
+
+    std::vector<Placed> m_placed; // in the scene's order, as last met
+    std::unordered_map<const engine::MeshRenderer*, std::size_t> m_placedAt;
+    std::vector<const engine::MeshRenderer*> m_renderers;
+    std::vector<const engine::ParticleSystem*> m_systems;
+    // Groups live on between frames so that their arrays keep their room;
+    // `groups` and the casters borrow the non-empty ones for the frame.
+    std::vector<DrawGroup> m_pool, m_casterPool;
+    std::map<std::tuple<MeshKey, std::string, bool>, std::size_t> m_poolSlots;
+    std::map<MeshKey, std::size_t> m_casterSlots;
+    std::vector<std::size_t> m_lent, m_casterLent; // pool slot of each borrowed group
+    std::vector<std::size_t> m_order;
+    std::vector<DrawInstance> m_sortedInstances;
+    std::vector<float> m_sortedDistances;
 };

@@ -28,6 +28,7 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec2 aUv;
 layout(location = 8) in vec2 aTiling;
 uniform mat4 uViewProjection;
+uniform float uMinWidth; // a pixel's width at unit distance; 0 keeps the mesh's width
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -35,6 +36,23 @@ out vec2 vUv;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
+    // A blade far off (or seen edge-on) is narrower than a pixel and breaks
+    // into dots: its sides are pushed apart across the view to a pixel.
+    if (uMinWidth > 0.0 && aPosition.x != 0.0) {
+        vec3 side = cross(model[1].xyz, uEye - world.xyz);
+        float across = dot(model[0].xyz, side);
+        float sideLength = length(side);
+        if (sideLength > 0.0) {
+            side /= sideLength;
+            across /= sideLength;
+            float reach = abs(aPosition.x * across);
+            float least = 0.5 * uMinWidth * distance(world.xyz, uEye);
+            if (reach < least) {
+                float outward = sign(aPosition.x) * (across < 0.0 ? -1.0 : 1.0);
+                world.xyz += side * (outward * (least - reach));
+            }
+        }
+    }
     // Normals go through the inverse transpose, which is the cofactor matrix
     // up to a factor; only its sign matters once normalised.
     mat3 m = mat3(model);
@@ -202,6 +220,7 @@ bool MeshPass::Program::build(bool gles, const std::string& fragment, std::strin
     time = program.uniform("uTime");
     texture = program.uniform("uTexture");
     shadowMap = program.uniform("uShadowMap");
+    minWidth = program.uniform("uMinWidth");
     // Two kinds of sampler on one unit (both default to 0) fail every draw.
     glUseProgram(program.id());
     glUniform1i(texture, 0);
@@ -380,6 +399,7 @@ int MeshPass::drawGroups(const DrawList& list, const Frame& frame, bool transpar
         }
         glBindTexture(GL_TEXTURE_2D, t.id ? t.id : frame.textures->white());
         glUniform1i(p.alphaMode, mode);
+        glUniform1f(p.minWidth, g.mesh.kind == MeshKind::Blade ? list.pixelSpan : 0.f);
         if (mode == 1) {
             glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         }

@@ -53,7 +53,7 @@ private:
         GLint viewProjection = -1, eye = -1, lightDirection = -1, lightColor = -1, ambientSky = -1,
               ambientGround = -1, fogColor = -1, fogRange = -1, fogFromSky = -1, shadowMatrix = -1,
               shadowOn = -1, shadowCentre = -1, shadowRadius = -1, alphaMode = -1, time = -1,
-              texture = -1, shadowMap = -1;
+              texture = -1, shadowMap = -1, minWidth = -1;
         bool build(bool gles, const std::string& fragment, std::string& error);
         void use(const DrawList& list, const Frame& frame) const;
     };

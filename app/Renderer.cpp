@@ -1,6 +1,7 @@
 #include "app/Renderer.h"
 
 #include "app/DebugLinePass.h"
+#include "app/EdgePass.h"
 #include "app/Gl.h"
 #include "app/MeshPass.h"
 #include "app/ParticlePass.h"
@@ -13,6 +14,7 @@
 #include "engine/render/debug_draw.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +48,15 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const std::filesystem
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     r->m_multisample = samples > 1;
+    // Without samples, edges are smoothed after the world is drawn;
+    // FORMICARY_EDGE_AA=0 draws straight to the window (for comparisons).
+    const char* edges = std::getenv("FORMICARY_EDGE_AA");
+    if (!r->m_multisample && !(edges && std::string(edges) == "0")) {
+        r->m_edges = std::make_unique<EdgePass>();
+        if (!r->m_edges->init(window.gles(), error)) {
+            return nullptr;
+        }
+    }
     r->m_lines = std::make_unique<DebugLinePass>();
     if (!r->m_lines->init(window.gles(), error)) {
         return nullptr;
@@ -67,6 +78,7 @@ void Renderer::releaseGpu() {
     m_uiBuilder.reset();
     m_ui.reset();
     m_lines.reset();
+    m_edges.reset();
     m_particles.reset();
     m_sky.reset();
     m_shadows.reset();
@@ -81,8 +93,11 @@ void Renderer::draw(engine::Runtime& runtime) {
     const auto start = std::chrono::steady_clock::now();
     const glm::ivec2 size = m_window.drawableSize();
     glViewport(0, 0, size.x, size.y);
-    m_list.build(runtime.scene, size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f);
+    m_list.build(runtime.scene, size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f,
+                 static_cast<float>(size.y));
     m_stats = {};
+    const bool smoothing = m_edges && m_list.hasCamera && m_edges->begin(size);
+    const GLuint target = smoothing ? m_edges->framebuffer() : 0;
     m_meshes->upload(m_list);
     MeshPass::Frame frame;
     frame.textures = m_textures.get();
@@ -103,7 +118,7 @@ void Renderer::draw(engine::Runtime& runtime) {
             m_stats.drawCalls += m_shadows->draw(want, [&](const MeshKey& key, std::size_t first) {
                 return m_meshes->bind(key, base + first);
             });
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, size.x, size.y);
             m_shadowDrawn = {true, want.viewProjection, want.centre, want.radius, {}};
             m_shadowValid = true;
@@ -125,6 +140,9 @@ void Renderer::draw(engine::Runtime& runtime) {
         m_stats.drawCalls += m_lines->draw(engine::DebugDraw::lines(), m_list.viewProjection);
     }
     engine::DebugDraw::clear();
+    if (smoothing) {
+        m_stats.drawCalls += m_edges->finish(size);
+    }
     const glm::vec2 uiSize = runtime.input.screenSize();
     m_uiBuilder->build(runtime.scene, uiSize, m_list.hasCamera, m_uiMesh);
     m_stats.drawCalls += m_ui->draw(m_uiMesh, uiSize, size);

@@ -18,6 +18,7 @@ class MeshPass;
 class ShadowPass;
 class SkyPass;
 class ParticlePass;
+class EdgePass;
 class DebugLinePass;
 class UiPass;
 class Textures;
@@ -56,7 +57,8 @@ private:
     std::unique_ptr<SkyPass> m_sky;
     std::unique_ptr<ParticlePass> m_particles;
     bool m_multisample = false;
-    ShadowView m_shadowDrawn; // what the shadow map holds
+    std::unique_ptr<EdgePass> m_edges; // null with samples, or when switched off
+    ShadowView m_shadowDrawn;          // what the shadow map holds
     bool m_shadowValid = false;
     int m_shadowAge = 0; // frames since the map was drawn
     std::unique_ptr<DebugLinePass> m_lines;
