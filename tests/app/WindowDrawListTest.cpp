@@ -6,6 +6,7 @@
 #include "support/GameFixture.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
 
 namespace {
 
@@ -191,6 +192,118 @@ TEST_F(DrawListTest, SkyAndLightComeFromTheFirstEnabledCameraAndTheLight) {
     EXPECT_EQ(list.sky, second->clearColor);
     EXPECT_NEAR(list.light.direction.y, -1.f, 1e-5f);
     EXPECT_EQ(list.light.color, glm::vec3(2, 1, 0.5f));
+}
+
+// The placements kept between builds: a change to an object, a parent or the
+// renderer's shape is seen on the next build, and nothing else is worked out
+// again.
+TEST_F(DrawListTest, KeptPlacementsFollowEveryChangeAndOnlyThose) {
+    camera({0, 0, -20});
+    GameObject* parent = scene.createObject("parent");
+    MeshRenderer* r = mesh("child", {0, 0, 0});
+    r->gameObject().setParent(parent, false);
+    MeshRenderer* still = mesh("still", {3, 0, 0});
+    step();
+    list.build(scene, 1.f);
+    EXPECT_EQ(list.replaced, 2);
+    list.build(scene, 1.f);
+    EXPECT_EQ(list.replaced, 0) << "nothing moved";
+
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& parent, MeshRenderer& r);
+    };
+    const Case cases[] = {
+        {"object moved", [](GameObject&, MeshRenderer& m) { m.transform().localPosition.x += 1; }},
+        {"object turned",
+         [](GameObject&, MeshRenderer& m) {
+             m.transform().setLocalEulerAngles({0, 40, 0});
+         }},
+        {"object scaled", [](GameObject&, MeshRenderer& m) { m.transform().localScale.y = 2; }},
+        {"parent moved", [](GameObject& p, MeshRenderer&) { p.transform().localPosition.y += 1; }},
+        {"parent turned",
+         [](GameObject& p, MeshRenderer&) {
+             p.transform().setLocalEulerAngles({10, 0, 0});
+         }},
+        {"size changed",
+         [](GameObject&, MeshRenderer& m) {
+             m.size = {2, 1, 1};
+         }},
+        {"centre changed",
+         [](GameObject&, MeshRenderer& m) {
+             m.center = {0, 1, 0};
+         }},
+        {"mesh changed", [](GameObject&, MeshRenderer& m) { m.mesh = "sphere"; }},
+        {"taken off its parent",
+         [](GameObject&, MeshRenderer& m) { m.gameObject().setParent(nullptr, true); }},
+    };
+    for (const Case& c : cases) {
+        c.change(*parent, *r);
+        list.build(scene, 1.f);
+        EXPECT_EQ(list.replaced, 1) << c.what;
+        const engine::Bounds b = r->bounds();
+        const glm::vec3 middle = (b.min + b.max) * 0.5f;
+        EXPECT_EQ(drawnAt(list, middle), 1) << c.what;
+        std::optional<MeshKind> kind;
+        for (const DrawGroup& g : list.groups) {
+            for (const DrawInstance& i : g.instances) {
+                if (glm::distance(glm::vec3(i.model[3]), middle) < 1e-3f) {
+                    kind = g.mesh.kind;
+                }
+            }
+        }
+        EXPECT_EQ(kind, meshKindFromName(r->mesh)) << c.what;
+    }
+    EXPECT_EQ(drawnAt(list, {3, 0, 0}), 1);
+
+    // A renderer gone and another in its place.
+    scene.destroy(&still->gameObject());
+    step();
+    mesh("newcomer", {-3, 0, 0});
+    step();
+    list.build(scene, 1.f);
+    EXPECT_EQ(drawnAt(list, {3, 0, 0}), 0);
+    EXPECT_EQ(drawnAt(list, {-3, 0, 0}), 1);
+    EXPECT_EQ(list.visible, 2);
+}
+
+// What cannot show is not drawn: a mesh smaller than a pixel where it stands,
+// or one wholly past the end of a fog that hides everything.
+TEST_F(DrawListTest, SkipsWhatIsTooSmallForAPixelOrLostInTheFog) {
+    camera({0, 0, 0});
+    GameObject* sun = scene.createObject("Sun");
+    auto* light = sun->addComponent<engine::DirectionalLight>();
+    light->fogStart = 40.f;
+    light->fogEnd = 200.f;
+    light->shadows = false;
+    struct Case {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 size;
+        float fogAlpha;
+        bool drawn;
+    };
+    // 720 rows over 60 degrees: a pixel is 0.0016 across at unit distance.
+    const Case cases[] = {
+        {"a crumb near", {0, 0, 5}, glm::vec3(0.02f), 1.f, true},
+        {"the crumb far off", {0, 0, 60}, glm::vec3(0.02f), 1.f, false},
+        {"a stone at the same place", {0, 1, 60}, glm::vec3(0.5f), 1.f, true},
+        {"a hill just inside the fog's end", {0, 0, 195}, glm::vec3(8.f), 1.f, true},
+        {"a hill past the fog's end", {0, 0, 250}, glm::vec3(8.f), 1.f, false},
+        {"a hill reaching back into the fog", {0, 0, 250}, glm::vec3(120.f), 1.f, true},
+        {"past the end of a thin fog", {0, 0, 250}, glm::vec3(8.f), 0.6f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* o = &mesh(c.what, c.position, "box", c.size)->gameObject();
+        light->fogColor.a = c.fogAlpha;
+        step();
+        list.build(scene, 16.f / 9.f, 720.f);
+        EXPECT_EQ(drawnAt(list, c.position), c.drawn ? 1 : 0);
+        EXPECT_EQ(list.visible + list.culled, 1);
+        scene.destroy(o);
+        step();
+    }
 }
 
 } // namespace
