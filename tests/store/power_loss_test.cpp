@@ -190,9 +190,10 @@ constexpr int kFrames = 60;
 constexpr int kTrialsPerStyle = 340;
 
 struct Tally {
-    int lostCommits = 0;   // trials that reopened older than their last commit
-    int keptUnsynced = 0;  // trials that reopened newer than their last sync
-    int cutDuringPlay = 0; // trials cut by the armed write, not at the end
+    int lostCommits = 0;      // trials that reopened older than their last commit
+    int keptUnsynced = 0;     // trials that reopened newer than their last sync
+    int cutDuringPlay = 0;    // trials cut by the armed write, not at the end
+    std::size_t mostLost = 0; // commits lost in one trial, at most
 };
 
 class PowerLoss : public ::testing::TestWithParam<CutStyle> {
@@ -299,6 +300,11 @@ void PowerLoss::trial(std::uint64_t seed, Tally& tally) {
     }
     // Compared as states: commits that changed nothing leave equal ones.
     tally.lostCommits += loaded != *candidates.back();
+    const auto reopened = std::find(committed.begin() + durable, committed.end(), loaded);
+    if (reopened != committed.end()) {
+        tally.mostLost =
+            std::max(tally.mostLost, static_cast<std::size_t>(committed.end() - reopened - 1));
+    }
     const bool newerThanSynced = loaded != committed[durable];
     tally.keptUnsynced += newerThanSynced;
     if (style.keepUnsynced == 0 && !style.tearLast) {
@@ -318,9 +324,10 @@ TEST_P(PowerLoss, ReopensIntactWithNothingLostBeforeTheLastSync) {
     if (GetParam().keepUnsynced > 0) {
         EXPECT_GT(tally.keptUnsynced, 0);
     }
-    std::printf("%s: %d trials, %d cut during play, %d lost commits, %d kept unsynced ones\n",
+    std::printf("%s: %d trials, %d cut during play, %d lost commits (up to %zu), %d kept "
+                "unsynced ones\n",
                 GetParam().name, kTrialsPerStyle, tally.cutDuringPlay, tally.lostCommits,
-                tally.keptUnsynced);
+                tally.mostLost, tally.keptUnsynced);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, PowerLoss,
