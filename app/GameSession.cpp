@@ -113,7 +113,9 @@ std::optional<fs::path> resolveSaveDir(const Options& options, std::string& erro
     if (options.saveDir) {
         return fs::path(*options.saveDir);
     }
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    // A relative XDG_DATA_HOME is invalid and to be ignored, as the XDG rules say.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME");
+        xdg && *xdg && fs::path(xdg).is_absolute()) {
         return fs::path(xdg) / "formicary";
     }
     if (const char* home = std::getenv("HOME"); home && *home) {
@@ -177,9 +179,8 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
         std::make_unique<engine::SqliteStoreBackend>(*saveDir / "save.db"));
     const engine::StoreOpenReport& report = p.store->openReport();
     if (!report.ok) {
-        err << "formicary: cannot keep a save in " << saveDir->string() << ": " << report.message
-            << "\n";
-        return nullptr;
+        // The game goes on from memory; the store says why it is not saved.
+        err << "formicary: " << report.message << "\n";
     }
     if (report.movedAside) {
         err << "formicary: " << report.message << "\n";

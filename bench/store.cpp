@@ -145,11 +145,12 @@ template <typename Kind> void BM_Set_Map(benchmark::State& state) {
 
 constexpr int kKeysPerFrame = 5;
 
+const char* const kFrameKeys[kKeysPerFrame] = {"player.x", "player.z", "player.hp", "colony.food",
+                                               "clock.seconds"};
+
 void setFrame(engine::SaveStore& s, int n) {
-    static const char* frameKeys[kKeysPerFrame] = {"player.x", "player.z", "player.hp",
-                                                   "colony.food", "clock.seconds"};
     for (int k = 0; k < kKeysPerFrame; ++k) {
-        s.setInt(frameKeys[k], n + k);
+        s.setInt(kFrameKeys[k], n + k);
     }
 }
 
@@ -207,6 +208,61 @@ void BM_AutocommitPerSet_SqliteWal(benchmark::State& state) {
     autocommitPerSet(state, "naive-wal.db", "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
 }
 
+// The floor for a frame's commit: plain SQLite with the store's pragmas, one
+// prepared BEGIN, the frame's rows through a prepared upsert, COMMIT.
+void BM_FrameTransaction_SqliteWal(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(freshFile("frames-plain.db").c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+                 "wal_autocheckpoint=0; PRAGMA journal_size_limit=4194304; CREATE TABLE "
+                 "store(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO store(key, kind, value) VALUES(?1, ?2, ?3) ON "
+                       "CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                       -1, &upsert, nullptr);
+    auto stepReset = [](sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    };
+    int n = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        ++n;
+        bool ok = stepReset(begin);
+        for (int k = 0; k < kKeysPerFrame && ok; ++k) {
+            sqlite3_bind_text(upsert, 1, kFrameKeys[k], -1, SQLITE_STATIC);
+            sqlite3_bind_text(upsert, 2, "int", 3, SQLITE_STATIC);
+            sqlite3_bind_int(upsert, 3, n + k);
+            ok = stepReset(upsert);
+        }
+        ok = ok && stepReset(commit);
+        if (!ok) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        // The store's log is kept short by its checkpoints; so is this one,
+        // outside the timing, so both write to a log of the same size.
+        if (++frames % 1000 == 0) {
+            state.PauseTiming();
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kKeysPerFrame);
+    for (sqlite3_stmt* st : {begin, commit, upsert}) {
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+
 BENCHMARK_TEMPLATE(BM_Get_Store, IntKind);
 BENCHMARK_TEMPLATE(BM_Get_Map, IntKind);
 BENCHMARK_TEMPLATE(BM_Get_Store, FloatKind);
@@ -220,6 +276,7 @@ BENCHMARK_TEMPLATE(BM_Set_Map, FloatKind);
 BENCHMARK_TEMPLATE(BM_Set_Store, TextKind);
 BENCHMARK_TEMPLATE(BM_Set_Map, TextKind);
 BENCHMARK(BM_FrameCommit_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTransaction_SqliteWal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutocommitPerSet_SqliteDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AutocommitPerSet_SqliteWal)->Unit(benchmark::kMicrosecond);
 
@@ -379,6 +436,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    ratio("frame commit/plain WAL tx:", "BM_FrameCommit_Sqlite", "BM_FrameTransaction_SqliteWal",
+          1.2);
     const double frameMedian = percentile(median.saved, 0.5);
     std::printf("frame commit, %d keys, median:      %7.1f us  (target <= 50 us; %zu frames)\n",
                 kKeysPerFrame, frameMedian, median.saved.size());

@@ -1,6 +1,7 @@
 #pragma once
 // The debug log. Lines go to the installed sink (stderr by default); tests
 // install a MemoryLogSink and read the lines back.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,14 @@ private:
 
 void setLogSink(LogSink* sink); // nullptr restores the default stderr sink
 LogSink& logSink();
+
+// A line longer than kLogLineCap bytes (a warning quoting a huge stored
+// value) keeps its first kLogLineHead and last kLogLineTail bytes and says how
+// much was left out; the sink never sees more.
+inline constexpr std::size_t kLogLineCap = 600;
+inline constexpr std::size_t kLogLineHead = 400;
+inline constexpr std::size_t kLogLineTail = 120;
+std::string capLogLine(std::string_view line);
 
 void log(std::string_view line);
 void logWarning(std::string_view line);

@@ -4,7 +4,9 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace engine {
 
@@ -19,7 +21,14 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
 
 void JsonLinesAnalytics::logEvent(std::string_view name) {
     if (!m_out) {
-        m_out = std::fopen(m_file.c_str(), "a");
+        // Close-on-exec: the browser launcher must not inherit it. And a link
+        // in its place is not followed: the save folder's files are ours.
+        const int fd =
+            ::open(m_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        m_out = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+        if (!m_out && fd >= 0) {
+            ::close(fd);
+        }
         if (!m_out) {
             if (!m_reportedFailure) {
                 logError("analytics: cannot open " + m_file.string());

@@ -29,8 +29,10 @@ SaveStore::SaveStore(std::unique_ptr<StoreBackend> backend) : m_backend(std::mov
     m_size = m_entries.size();
     if (!m_report.ok) {
         logError("save store: " + m_report.message);
+        notify(false, m_report.message);
     } else if (m_report.movedAside) {
         logWarning("save store: " + m_report.message);
+        notify(true, m_report.message);
     }
 }
 
@@ -38,6 +40,26 @@ SaveStore::~SaveStore() {
     if (g_current == this) {
         g_current = nullptr;
     }
+    // The last chance: a commit that failed at quit may go through now (the
+    // quiet moment before it may have made room).
+    if (hasPendingChanges() && m_report.ok) {
+        commit();
+    }
+    if (hasPendingChanges() && m_report.ok) {
+        const std::string reason = m_backend->lastError();
+        logError("save store: quitting with " + std::to_string(m_dirty.size()) +
+                 " changed keys that could not be saved (" +
+                 (reason.empty() ? "unknown error" : reason) + "); they are lost");
+    }
+}
+
+void SaveStore::notify(bool saving, std::string text) {
+    m_saving = saving;
+    m_notice = Notice{saving, std::move(text)};
+}
+
+std::optional<SaveStore::Notice> SaveStore::takeNotice() {
+    return std::exchange(m_notice, std::nullopt);
 }
 
 const StoreValue* SaveStore::find(std::string_view key, StoreKind kind) const {
@@ -133,7 +155,33 @@ void SaveStore::deleteKey(std::string_view key) {
     }
 }
 
+void SaveStore::markEverythingDirty() {
+    for (auto& node : m_entries) {
+        if (!node.second.dirty) {
+            node.second.dirty = true;
+            m_dirty.push_back(&node);
+        }
+    }
+}
+
 bool SaveStore::commit() {
+    if (commitOnce()) {
+        return true;
+    }
+    if (!m_backend->takeLostEverything()) {
+        reportFailure();
+        return false;
+    }
+    // Storage started over empty: it gets everything, in this commit.
+    markEverythingDirty();
+    if (commitOnce()) {
+        return true;
+    }
+    reportFailure();
+    return false;
+}
+
+bool SaveStore::commitOnce() {
     if (m_dirty.empty()) {
         return true;
     }
@@ -144,7 +192,6 @@ bool SaveStore::commit() {
         m_batch.push_back({node->first, entry.present ? std::optional(entry.value) : std::nullopt});
     }
     if (!m_backend->commit(m_batch)) {
-        reportFailure();
         return false;
     }
     for (EntryMap::value_type* node : m_dirty) {
@@ -159,6 +206,9 @@ bool SaveStore::commit() {
             " failed commits");
         m_failedCommits = 0;
     }
+    if (!m_saving && m_report.ok) {
+        notify(true, "Saving works again; nothing was lost.");
+    }
     return true;
 }
 
@@ -167,6 +217,10 @@ void SaveStore::reportFailure() {
         return;
     }
     ++m_failedCommits;
+    if (m_saving && m_report.ok) {
+        notify(false, "Your progress cannot be saved right now (" + m_backend->lastError() +
+                          "). The game keeps it and saves it as soon as it can.");
+    }
     if (m_failedCommits == 1 || m_failedCommits % kFailureLogInterval == 0) {
         std::string reason = m_backend->lastError();
         logError(
@@ -179,6 +233,12 @@ void SaveStore::reportFailure() {
 void SaveStore::quiet() {
     commit();
     m_backend->quiet();
+    if (m_backend->takeLostEverything()) {
+        markEverythingDirty();
+    }
+    if (hasPendingChanges()) {
+        commit();
+    }
 }
 
 void SaveStore::forEachText(

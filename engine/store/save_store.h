@@ -50,8 +50,21 @@ public:
     // reached storage.
     bool commit();
     bool hasPendingChanges() const { return !m_dirty.empty(); }
-    // Pause and quit: commit, then let the backend tidy up.
+    // Pause and quit: commit, let the backend tidy up (which may make room on
+    // a full disk), and commit again what is still waiting.
     void quiet();
+
+    // What the player should be told about saving, once per change: saving
+    // has stopped (or the save could not be used at open, or was set aside),
+    // or it works again. The game shows the text; `saving` says which it is.
+    struct Notice {
+        bool saving = true;
+        std::string text;
+    };
+    std::optional<Notice> takeNotice();
+    // False from a failed commit (or an open that left no save to write)
+    // until a commit reaches storage again.
+    bool isSaving() const { return m_saving; }
     std::size_t size() const { return m_size; }
 
     // Every text value, for engine passes over the whole store; the game only
@@ -78,6 +91,9 @@ private:
     const StoreValue* find(std::string_view key, StoreKind kind) const;
     StoreValue& touch(std::string_view key);
     void reportFailure();
+    void markEverythingDirty();
+    bool commitOnce();
+    void notify(bool saving, std::string text);
 
     std::unique_ptr<StoreBackend> m_backend;
     StoreOpenReport m_report;
@@ -88,6 +104,8 @@ private:
     std::vector<StoreChange> m_batch;
     std::size_t m_size = 0;
     int m_failedCommits = 0; // in a row
+    bool m_saving = true;
+    std::optional<Notice> m_notice;
 };
 
 // The installed store; asserts that there is one.

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace engine {
 
@@ -29,6 +31,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(250);
 // again.
 constexpr auto kRestartRetry = std::chrono::seconds(5);
 constexpr int kJournalSizeLimit = 4 << 20; // bytes a restarted log is trimmed to
+constexpr int kShortLogPages = 32;         // a round's pages once the disk was found full
 // The background connection retries a lock every 50 us for up to 50 ms: the
 // game's commits hold it for some 20 us, and SQLite's own busy timeout would
 // sleep a whole millisecond first, with the game's commits held back meanwhile.
@@ -37,6 +40,10 @@ constexpr int kCheckpointBusyTries = 1000;
 constexpr int kOpenBusyMs = 200;
 constexpr int kQuietBusyMs = 200;
 constexpr int kSkippedRowsLogged = 10;
+// How often a commit looks whether the save file is still where it was (a
+// stat): a folder deleted during play is noticed within this time.
+constexpr auto kMovedCheckPeriod = std::chrono::milliseconds(500);
+constexpr int kOpenFlags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW;
 
 constexpr const char* kCreateSql =
     "CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)";
@@ -156,16 +163,17 @@ int startLogOver(sqlite3* db) {
 // first writer that finds it fully copied, which is the game, and with a sync
 // of the log's header: a stall. And a game committing without pause never
 // finds it fully copied, so the log would grow without bound. So the round
-// closes a gate that holds the game's commits back (they go out at the next
-// frame), copies the last frames, writes the new log's first frame itself,
-// and opens the gate again: a few milliseconds, two or three syncs.
+// closes a gate, copies the last frames, writes the new log's first frame
+// itself, and opens the gate again: a few milliseconds, two or three syncs.
+// A game commit that meets the closed gate waits for it to open and then goes
+// out in its own frame: holding it for the next frame would leave two frames
+// to lose to a kill.
 class Checkpointer {
 public:
     static std::unique_ptr<Checkpointer>
     start(const fs::path& file, const SqliteStoreTuning& tuning, std::string& error) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | kOpenFlags, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_handler(db, retrySoon, nullptr);
             // The restart writes through this connection: it needs the same
@@ -197,7 +205,7 @@ public:
     // Game thread, after each commit: the log now holds this many pages.
     void noteLogPages(int pages) {
         m_logPages.store(pages, std::memory_order_relaxed);
-        if (freshPages() >= m_tuning.checkpointPages) {
+        if (freshPages() >= roundPages()) {
             m_wake.notify_one();
         }
     }
@@ -206,10 +214,22 @@ public:
         m_checkpointedTo.store(0, std::memory_order_relaxed);
     }
 
+    // After the disk was found full: rounds come after a few pages and cut
+    // the log to nothing, so that it never holds more than a little space.
+    void keepLogShort() {
+        m_short.store(true, std::memory_order_relaxed);
+        m_wake.notify_one();
+    }
+
     // Held while a round runs, so that quiet() can run its own.
     std::mutex& exclusive() { return m_exclusive; }
 
     bool gateClosed() const { return m_gateClosed.load(std::memory_order_acquire); }
+    // Game thread: waits until the round opens the gate, at most `limit`.
+    bool waitForGate(std::chrono::milliseconds limit) {
+        std::unique_lock lock(m_gateMutex);
+        return m_gateOpened.wait_for(lock, limit, [this] { return !gateClosed(); });
+    }
 
     // The background thread may not log (sinks are not thread-safe); the game
     // thread collects its complaint here.
@@ -226,6 +246,12 @@ private:
     Checkpointer(sqlite3* db, const SqliteStoreTuning& tuning)
         : m_db(db), m_tuning(tuning), m_thread([this] { run(); }) {}
 
+    int roundPages() const {
+        return m_short.load(std::memory_order_relaxed)
+                   ? std::min(m_tuning.checkpointPages, kShortLogPages)
+                   : m_tuning.checkpointPages;
+    }
+
     int freshPages() const {
         const int pages = m_logPages.load(std::memory_order_relaxed);
         const int done = m_checkpointedTo.load(std::memory_order_relaxed);
@@ -237,20 +263,28 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(m_wakeMutex);
-                m_wake.wait_for(lock, kPollInterval, [this] {
-                    return m_stop || freshPages() >= m_tuning.checkpointPages;
-                });
+                m_wake.wait_for(lock, kPollInterval,
+                                [this] { return m_stop || freshPages() >= roundPages(); });
                 if (m_stop) {
                     return;
                 }
             }
             const int fresh = freshPages();
             const auto now = std::chrono::steady_clock::now();
-            if (fresh >= m_tuning.checkpointPages ||
-                (fresh > 0 && now - last >= m_tuning.checkpointPeriod)) {
+            if (fresh >= roundPages() || (fresh > 0 && now - last >= m_tuning.checkpointPeriod)) {
                 round();
                 last = std::chrono::steady_clock::now();
             }
+        }
+    }
+
+    void setGate(bool closed) {
+        {
+            std::lock_guard lock(m_gateMutex);
+            m_gateClosed.store(closed, std::memory_order_release);
+        }
+        if (!closed) {
+            m_gateOpened.notify_all();
         }
     }
 
@@ -265,25 +299,27 @@ private:
         }
         const auto now = std::chrono::steady_clock::now();
         if (rc == SQLITE_OK && now >= m_nextRestart) {
-            m_gateClosed.store(true, std::memory_order_release);
+            setGate(true);
             // RESTART waits (busy handler) for a commit already under way and
             // for readers, so that the write below starts the log over.
-            rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
-                                           nullptr);
+            const int mode = m_short.load(std::memory_order_relaxed) ? SQLITE_CHECKPOINT_TRUNCATE
+                                                                     : SQLITE_CHECKPOINT_RESTART;
+            rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, mode, nullptr, nullptr);
             if (rc == SQLITE_OK) {
                 rc = startLogOver(m_db);
             }
             if (rc == SQLITE_OK) {
                 noteLogStartedOver();
             }
-            m_gateClosed.store(false, std::memory_order_release);
+            setGate(false);
             if (rc != SQLITE_OK) {
                 // Likely a reader (a tool) in the way: the gate is costly
                 // while it waits, so leave the log to grow for a while.
                 m_nextRestart = now + kRestartRetry;
             }
         }
-        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+        // A full disk is the game's commits' to report, once.
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_FULL) {
             std::lock_guard lock(m_errorMutex);
             m_error = sqlite3_errmsg(m_db);
             m_hasError = true;
@@ -303,8 +339,32 @@ private:
     std::string m_error;
     std::atomic<bool> m_hasError{false};
     std::atomic<bool> m_gateClosed{false};
+    std::atomic<bool> m_short{false};
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateOpened;
     std::thread m_thread; // last: starts once everything above exists
 };
+
+// The game's connection meets a lock: while a round has the gate closed, wait
+// for it (the round holds the lock for a few milliseconds); any other holder
+// (a tool) fails the commit at once and the next frame retries.
+int waitForRound(void* checkpointer, int tries) {
+    constexpr int kGateTries = 20;
+    auto* c = static_cast<Checkpointer*>(checkpointer);
+    if (!c || tries >= kGateTries) {
+        return 0;
+    }
+    if (c->gateClosed()) {
+        c->waitForGate(std::chrono::milliseconds(50));
+        return 1;
+    }
+    // The round may open the gate just before it lets go of the lock.
+    if (tries == 0) {
+        std::this_thread::sleep_for(kCheckpointBusyPause);
+        return 1;
+    }
+    return 0;
+}
 
 int onLogCommitted(void* checkpointer, sqlite3*, const char*, int pages) {
     static_cast<Checkpointer*>(checkpointer)->noteLogPages(pages);
@@ -318,13 +378,52 @@ struct Probe {
     std::string reason;
 };
 
-// A lock or lack of memory says nothing about the file; anything else that
-// stops us reading it means it cannot serve as the save.
+// Only SQLite's own verdict makes a save damaged. Anything else that stops us
+// reading it (a lock, permissions, a log we may not open, a failing disk) says
+// nothing about its contents: it is left as it is.
 Probe failure(int rc, std::string reason) {
     const int primary = rc & 0xff;
-    const bool transient =
-        primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
-    return {transient ? Outcome::Unavailable : Outcome::Damaged, std::move(reason)};
+    const bool damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return {damaged ? Outcome::Damaged : Outcome::Unavailable, std::move(reason)};
+}
+
+// Links in the save folder are not followed: the save and its side files are
+// ours, and a link could point the game's writes anywhere.
+std::optional<std::string> linkedSideFile(const fs::path& file) {
+    for (const char* suffix : kSideSuffixes) {
+        std::error_code ec;
+        const fs::path p = withSuffix(file, suffix);
+        if (fs::is_symlink(fs::symlink_status(p, ec))) {
+            return p.filename().string() + " is a symbolic link";
+        }
+    }
+    return std::nullopt;
+}
+
+// A file SQLite would take for an empty database (shorter than its header)
+// would be overwritten by a new save; one that does not start with SQLite's
+// header is not a save at all. Either is damaged, and kept.
+std::optional<std::string> notADatabase(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(file, ec))) {
+        return "a folder is in its place";
+    }
+    std::FILE* in = std::fopen(file.c_str(), "rbe");
+    if (!in) {
+        return std::nullopt; // SQLite's open says why
+    }
+    static constexpr char kMagic[] = "SQLite format 3"; // and its terminating zero
+    char head[sizeof kMagic] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    if (got == 0) {
+        return std::nullopt; // an empty file: nothing to lose
+    }
+    if (got < sizeof head || std::memcmp(head, kMagic, sizeof head) != 0) {
+        return "it is not a save database (" + std::to_string(got) +
+               (got < sizeof head ? " bytes)" : "+ bytes without the header)");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -338,8 +437,11 @@ struct SqliteStoreBackend::Impl {
     Statement rollback;
     Statement upsert;
     Statement erase;
+    std::string unusable; // why the save is not written (left as it was found)
+    std::chrono::steady_clock::time_point nextMovedCheck{};
+    bool vanished = false;       // the file is gone and could not be started again yet
+    bool lostEverything = false; // a new file was started: everything is to be written
     std::string lastError;
-    bool deferred = false; // the last commit was held back, not refused
     std::unique_ptr<Checkpointer> checkpointer;
 
     Impl(fs::path f, const SqliteStoreTuning& t) : file(std::move(f)), tuning(t) {}
@@ -364,16 +466,32 @@ struct SqliteStoreBackend::Impl {
     bool createSchema(std::string& error);
     bool createNew(std::string& error);
     bool finishOpen(std::string& error);
+    bool readOnlyLoad(StoreMap& into);
+    int stepRc(sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc;
+    }
+    int write(const std::vector<StoreChange>& changes);
+    bool makeRoom();
+    bool checkFileStillThere(bool now);
     std::optional<fs::path> moveAside(std::string& error);
     std::optional<fs::path> copyAside(std::string_view suffix, std::string& error);
 };
 
 Probe SqliteStoreBackend::Impl::openExisting(StoreMap& into) {
-    const int rc = sqlite3_open_v2(
-        file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-        nullptr);
+    if (std::optional<std::string> link = linkedSideFile(file)) {
+        return {Outcome::Unavailable, *link + " (not followed)"};
+    }
+    if (std::optional<std::string> notDb = notADatabase(file)) {
+        return {Outcome::Damaged, *notDb};
+    }
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | kOpenFlags, nullptr);
     if (rc != SQLITE_OK) {
         return failure(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        return {Outcome::Unavailable, "it may not be written"};
     }
     // Closing the last connection checkpoints into the file; a file we may
     // set aside must keep its bytes.
@@ -421,12 +539,14 @@ Probe SqliteStoreBackend::Impl::openExisting(StoreMap& into) {
 
 Probe SqliteStoreBackend::Impl::checkSchema() {
     Statement objects;
+    // Tools may add indexes, views or triggers beside the table: the table is
+    // the interface. Another table means the file is something else.
     int rc = objects.prepare(db, "SELECT type, name FROM sqlite_schema "
-                                 "WHERE substr(name, 1, 7) <> 'sqlite_'");
+                                 "WHERE substr(name, 1, 7) <> 'sqlite_' AND type = 'table'");
     if (rc != SQLITE_OK) {
         return failure(rc, error());
     }
-    int count = 0;
+    int count = 0; // tables
     bool hasStore = false;
     while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
         ++count;
@@ -567,10 +687,8 @@ bool SqliteStoreBackend::Impl::createSchema(std::string& why) {
 }
 
 bool SqliteStoreBackend::Impl::createNew(std::string& why) {
-    const int rc = sqlite3_open_v2(file.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags, nullptr);
     if (rc != SQLITE_OK) {
         why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         return false;
@@ -579,7 +697,6 @@ bool SqliteStoreBackend::Impl::createNew(std::string& why) {
 }
 
 bool SqliteStoreBackend::Impl::finishOpen(std::string& why) {
-    sqlite3_busy_timeout(db, 0); // a locked file fails the commit at once; the next frame retries
     const struct {
         Statement* statement;
         const char* sql;
@@ -599,6 +716,7 @@ bool SqliteStoreBackend::Impl::finishOpen(std::string& why) {
     }
     std::string checkpointError;
     checkpointer = Checkpointer::start(file, tuning, checkpointError);
+    sqlite3_busy_handler(db, waitForRound, checkpointer.get());
     if (checkpointer) {
         sqlite3_wal_hook(db, onLogCommitted, checkpointer.get());
     } else {
@@ -606,6 +724,23 @@ bool SqliteStoreBackend::Impl::finishOpen(std::string& why) {
                    "); the log is trimmed at pause and quit only");
     }
     return true;
+}
+
+bool SqliteStoreBackend::Impl::readOnlyLoad(StoreMap& into) {
+    if (linkedSideFile(file)) {
+        return false;
+    }
+    bool ok =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | kOpenFlags, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ok = checkSchema().outcome == Outcome::Ok && readRows(into).outcome == Outcome::Ok;
+    }
+    close();
+    if (!ok) {
+        into.clear();
+    }
+    return ok;
 }
 
 std::optional<fs::path> SqliteStoreBackend::Impl::moveAside(std::string& why) {
@@ -638,9 +773,7 @@ std::optional<fs::path> SqliteStoreBackend::Impl::copyAside(std::string_view suf
     const fs::path target = unusedName(withSuffix(file, std::string(suffix).c_str()));
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(target.c_str(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                 SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags, nullptr);
     if (rc == SQLITE_OK) {
         // One read transaction of the game's connection: the file and the
         // frames still in the log, as the game sees them.
@@ -706,7 +839,14 @@ StoreOpenReport SqliteStoreBackend::Impl::load(StoreMap& into) {
         close();
         into.clear();
         if (probe.outcome == Outcome::Unavailable) {
-            report.message = "Cannot use the save file " + file.string() + ": " + probe.reason;
+            // Left exactly as it is; the game plays on from what could be read.
+            unusable = "the save file cannot be used: " + probe.reason;
+            report.readOnly = readOnlyLoad(into);
+            report.message = "Your save cannot be " +
+                             std::string(report.readOnly ? "written" : "read") + " (" +
+                             probe.reason + "). It is left as it is" +
+                             (report.readOnly ? "; this game goes on from it but is not saved."
+                                              : "; this game is not saved.");
             return report;
         }
         damage = probe.reason;
@@ -769,41 +909,20 @@ StoreOpenReport SqliteStoreBackend::load(StoreMap& into) {
     return m_impl->load(into);
 }
 
-bool SqliteStoreBackend::commit(const std::vector<StoreChange>& changes) {
-    Impl& s = *m_impl;
-    s.deferred = false;
-    if (!s.db) {
-        s.lastError = "no save file is open";
-        return false;
-    }
-    if (s.checkpointer) {
-        if (std::optional<std::string> e = s.checkpointer->takeError()) {
-            logWarning("save store: background checkpoint failed: " + *e);
+int SqliteStoreBackend::Impl::write(const std::vector<StoreChange>& changes) {
+    auto fail = [this](int rc) {
+        lastError = sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) {
+            stepOnce(db, rollback.get());
         }
-    }
-    if (changes.empty()) {
-        return true;
-    }
-    auto holdBack = [&s] {
-        s.deferred = true;
-        s.lastError = "held back while the log starts over";
-        return false;
+        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     };
-    if (s.checkpointer && s.checkpointer->gateClosed()) {
-        return holdBack();
-    }
-    auto fail = [&s] {
-        if (!sqlite3_get_autocommit(s.db)) {
-            stepOnce(s.db, s.rollback.get());
-        }
-        return false;
-    };
-    if (!stepOnce(s.db, s.begin.get(), &s.lastError)) {
-        // The gate may have closed after the look above.
-        return s.checkpointer && s.checkpointer->gateClosed() ? holdBack() : fail();
+    int rc = stepRc(begin.get());
+    if (rc != SQLITE_DONE) {
+        return fail(rc);
     }
     for (const StoreChange& change : changes) {
-        sqlite3_stmt* st = change.value ? s.upsert.get() : s.erase.get();
+        sqlite3_stmt* st = change.value ? upsert.get() : erase.get();
         sqlite3_bind_text(st, 1, change.key.data(), static_cast<int>(change.key.size()),
                           SQLITE_STATIC);
         if (change.value) {
@@ -823,18 +942,118 @@ bool SqliteStoreBackend::commit(const std::vector<StoreChange>& changes) {
                 break;
             }
         }
-        if (!stepOnce(s.db, st, &s.lastError)) {
-            return fail();
+        if ((rc = stepRc(st)) != SQLITE_DONE) {
+            return fail(rc);
         }
     }
-    if (!stepOnce(s.db, s.commitTx.get(), &s.lastError)) {
-        return fail();
+    if ((rc = stepRc(commitTx.get())) != SQLITE_DONE) {
+        return fail(rc);
     }
+    return SQLITE_OK;
+}
+
+// The disk is full: the log is what can give space back. Copy it into the
+// file and cut it to nothing, and from now on keep it short, so that it never
+// again grows into the last free space.
+bool SqliteStoreBackend::Impl::makeRoom() {
+    std::unique_lock<std::mutex> background;
+    if (checkpointer) {
+        background = std::unique_lock(checkpointer->exclusive(), std::try_to_lock);
+        if (!background) {
+            return false; // a round is under way and will do the same
+        }
+        checkpointer->keepLogShort();
+    }
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK && checkpointer) {
+        checkpointer->noteLogStartedOver();
+    }
+    return rc == SQLITE_OK;
+}
+
+// The folder or the file was deleted under us (or replaced): what we write
+// goes nowhere. A new file is started; the store writes everything again.
+bool SqliteStoreBackend::Impl::checkFileStillThere(bool now) {
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t < nextMovedCheck) {
+        return !vanished;
+    }
+    nextMovedCheck = t + kMovedCheckPeriod;
+    int moved = 0;
+    if (db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+        !moved) {
+        return true;
+    }
+    if (db) {
+        logWarning("save store: the save file " + file.string() +
+                   " is gone; starting it again from what the game holds");
+    }
+    close();
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::string why;
+    const bool taken = pathExists(file);
+    if (!ec && !taken) {
+        // Side files of the file that is gone; the new one must not replay them.
+        for (const char* suffix : kSideSuffixes) {
+            std::error_code ignored;
+            fs::remove(withSuffix(file, suffix), ignored);
+        }
+    }
+    if (ec || taken || !createNew(why) || !finishOpen(why)) {
+        close();
+        lastError = "the save file is gone and cannot be started again: " +
+                    (ec            ? ec.message()
+                     : why.empty() ? "something else is in its place"
+                                   : why);
+        return false;
+    }
+    lostEverything = true;
     return true;
+}
+
+bool SqliteStoreBackend::commit(const std::vector<StoreChange>& changes) {
+    Impl& s = *m_impl;
+    if (s.vanished || s.db) {
+        if (!s.checkFileStillThere(false)) {
+            s.vanished = true;
+            return false;
+        }
+        s.vanished = false;
+        if (s.lostEverything) {
+            s.lastError = "the save file was started again";
+            return false; // the store hands over everything it holds
+        }
+    }
+    if (!s.db) {
+        s.lastError = s.unusable.empty() ? "no save file is open" : s.unusable;
+        return false;
+    }
+    if (s.checkpointer) {
+        if (std::optional<std::string> e = s.checkpointer->takeError()) {
+            logWarning("save store: background checkpoint failed: " + *e);
+        }
+    }
+    if (changes.empty()) {
+        return true;
+    }
+    int rc = s.write(changes);
+    if ((rc & 0xff) == SQLITE_FULL && s.makeRoom()) {
+        rc = s.write(changes);
+    }
+    return rc == SQLITE_OK;
+}
+
+bool SqliteStoreBackend::takeLostEverything() {
+    return std::exchange(m_impl->lostEverything, false);
 }
 
 void SqliteStoreBackend::quiet() {
     Impl& s = *m_impl;
+    if (s.db || s.vanished) {
+        s.vanished = !s.checkFileStillThere(true);
+    }
     if (!s.db) {
         return;
     }
@@ -847,7 +1066,7 @@ void SqliteStoreBackend::quiet() {
     if (rc == SQLITE_OK) {
         rc = startLogOver(s.db); // here, rather than in the first commit after the pause
     }
-    sqlite3_busy_timeout(s.db, 0);
+    sqlite3_busy_handler(s.db, waitForRound, s.checkpointer.get());
     if (rc == SQLITE_OK) {
         if (s.checkpointer) {
             s.checkpointer->noteLogStartedOver();
@@ -863,10 +1082,6 @@ std::optional<fs::path> SqliteStoreBackend::copyAside(std::string_view suffix, s
 
 std::string SqliteStoreBackend::lastError() const {
     return m_impl->lastError;
-}
-
-bool SqliteStoreBackend::lastCommitDeferred() const {
-    return m_impl->deferred;
 }
 
 } // namespace engine

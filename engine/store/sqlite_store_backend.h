@@ -45,7 +45,7 @@ public:
     std::optional<std::filesystem::path> copyAside(std::string_view suffix,
                                                    std::string& why) override;
     std::string lastError() const override;
-    bool lastCommitDeferred() const override;
+    bool takeLostEverything() override;
 
     const std::filesystem::path& file() const;
 

@@ -36,7 +36,9 @@ std::optional<std::filesystem::path> StoreBackend::copyAside(std::string_view, s
 
 StoreOpenReport MemoryStoreBackend::load(StoreMap& into) {
     into = m_contents;
-    return {true, false, {}, {}};
+    StoreOpenReport report;
+    report.ok = true;
+    return report;
 }
 
 bool MemoryStoreBackend::commit(const std::vector<StoreChange>& changes) {

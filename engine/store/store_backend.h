@@ -51,6 +51,9 @@ struct StoreChange {
 struct StoreOpenReport {
     bool ok = false;         // false: no store could be started; message says why
     bool movedAside = false; // a damaged save was renamed to movedTo and a new one started
+    // ok=false, but the save (left as it is) was read: the game goes on from
+    // it in memory, without saving.
+    bool readOnly = false;
     std::filesystem::path movedTo;
     std::string message; // for the player; empty when there is nothing to tell
 };
@@ -75,6 +78,10 @@ public:
     // True when the last commit was only held back for the backend's own
     // housekeeping: retried like a failure, but not an error to log.
     virtual bool lastCommitDeferred() const { return false; }
+    // True once after the backend lost what it had written (its file was
+    // deleted under it) and started over empty: the store then hands it every
+    // value it holds.
+    virtual bool takeLostEverything() { return false; }
 };
 
 // Keeps the "durable" contents in memory. For tests: it can be told to fail

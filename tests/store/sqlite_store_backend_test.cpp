@@ -301,16 +301,20 @@ void makeForeignTables(const fs::path& file) {
               SQLITE_OK);
 }
 
+// Shorter than SQLite's header: SQLite would take it for an empty database.
+void makeOneByte(const fs::path& file) {
+    store_test::writeFile(file, "x");
+}
+
 void makeDirectory(const fs::path& file) {
     fs::create_directories(file / "inside");
 }
 
 TEST_F(SqliteStore, DamagedSaveIsMovedAsideKeptWholeAndANewStoreStarts) {
-    const Damage damages[] = {{"garbage bytes", makeGarbage},
-                              {"truncated database", makeTruncated},
-                              {"wrong columns", makeWrongSchema},
-                              {"other tables", makeForeignTables},
-                              {"a folder in its place", makeDirectory}};
+    const Damage damages[] = {
+        {"garbage bytes", makeGarbage},     {"truncated database", makeTruncated},
+        {"wrong columns", makeWrongSchema}, {"other tables", makeForeignTables},
+        {"one byte", makeOneByte},          {"a folder in its place", makeDirectory}};
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
         TempDir dir;
@@ -416,12 +420,15 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
     std::uint32_t previous = sequence();
     int restarts = 0;
     constexpr int kFrames = 8000;
+    int held = 0;
     for (int frame = 1; frame <= kFrames; ++frame) {
         for (int k = 0; k < 5; ++k) {
             store->setInt(test::concat("k", std::to_string(k)), frame);
         }
         store->setText(test::concat("t", std::to_string(frame % 300)), std::string(100, 'x'));
-        store->commit(); // may be held back while the log starts over
+        // Also while the log starts over: a frame left for the next one would
+        // be a second frame for a kill to take.
+        held += store->commit() ? 0 : 1;
         if (frame % 20 == 0) {
             std::error_code ec;
             largest = std::max(largest, fs::file_size(wal, ec));
@@ -430,11 +437,10 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
             previous = now;
         }
     }
-    while (!store->commit()) {
-    }
+    EXPECT_EQ(held, 0) << "frames not committed in their own frame";
     EXPECT_GE(restarts, 3) << "the log never started over";
     EXPECT_LT(largest, 16u << 20) << "largest log seen: " << largest;
-    EXPECT_EQ(m_log.lines.size(), 0u) << "holding a frame back is not an error";
+    EXPECT_EQ(m_log.lines.size(), 0u);
     Db db(m_file);
     EXPECT_EQ(db.value("SELECT value FROM store WHERE key = 'k4'"), std::to_string(kFrames));
 }

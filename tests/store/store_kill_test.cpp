@@ -48,21 +48,22 @@ std::vector<std::vector<std::string>> frameRows(int f) {
     return rows;
 }
 
-TEST(StoreKill, SaveKilledAtRandomMomentsStaysWholeAndKeepsEveryReportedFrame) {
+// The child's arguments after the save; kills; seed.
+void killAtRandomMoments(const std::vector<std::string>& extra, int kKills, unsigned kSeed) {
     const std::string program = std::string(FORMICARY_TOOLS_DIR) + "/store_kill_child";
     ASSERT_TRUE(fs::exists(program)) << program;
     store_test::TempDir dir;
     const fs::path save = dir.path() / "save.db";
+    std::vector<std::string> args = {save.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
 
-    constexpr unsigned kSeed = 20240611;
-    constexpr int kKills = 60;
     std::mt19937 random(kSeed);
     std::uniform_int_distribution<int> waitMicros(1000, 30000);
     int stored = 0;
     int killsAfterProgress = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(kSeed));
-        ChildProcess child(program, {save.string()}, ChildProcess::Capture::Stdout);
+        ChildProcess child(program, args, ChildProcess::Capture::Stdout);
         ASSERT_TRUE(child.started());
         // Every eighth kill lands at once, while the child is still opening;
         // the others at a random moment after it started committing.
@@ -110,6 +111,18 @@ TEST(StoreKill, SaveKilledAtRandomMomentsStaysWholeAndKeepsEveryReportedFrame) {
     // Not a test of speed, only that the kills hit a child at work.
     EXPECT_GT(killsAfterProgress, kKills / 4);
     EXPECT_GT(stored, 0);
+}
+
+TEST(StoreKill, SaveKilledAtRandomMomentsStaysWholeAndKeepsEveryReportedFrame) {
+    killAtRandomMoments({}, 60, 20240611);
+}
+
+// The child reports every frame as soon as commit() returns, whatever it
+// returned, while the log starts over every few pages: a frame that returned
+// from its commit is on the disk, so a kill takes at most the frame in
+// progress.
+TEST(StoreKill, KillLosesAtMostTheFrameInProgressAlsoWhileTheLogStartsOver) {
+    killAtRandomMoments({"every"}, 60, 20261224);
 }
 
 } // namespace
