@@ -189,6 +189,92 @@ TEST_F(WindowLook, SkyGradientTexturedGroundAndAShadow) {
     }
 }
 
+// Where the window has no samples, the world's edges are smoothed after it is
+// drawn: pixels change only where the picture has an edge, a slanted edge gets
+// in-between shades, and flat regions keep their colour.
+TEST_F(WindowLook, EdgeSmoothingBlendsEdgesAndLeavesRegionsAlone) {
+    const nlohmann::json objects = nlohmann::json::array({
+        {{"name", "TestEye"},
+         {"position", {0, 2, 0}},
+         {"components", {{{"type", "Camera"}, {"clearColor", {0.78, 0.86, 0.94, 1}}}}}},
+        {{"name", "TestSun"},
+         {"euler", {50, 30, 0}},
+         {"components", {{{"type", "DirectionalLight"}, {"shadows", false}}}}},
+        {{"name", "Ground"},
+         {"components",
+          {{{"type", "MeshRenderer"},
+            {"mesh", "plane"},
+            {"size", {400, 1, 400}},
+            {"color", {0.45, 0.35, 0.25, 1}}}}}},
+        {{"name", "Tilted"},
+         {"position", {0, 2.5, 8}},
+         {"euler", {0, 0, 25}},
+         {"components",
+          {{{"type", "MeshRenderer"},
+            {"mesh", "box"},
+            {"size", {2.5, 2.5, 0.5}},
+            {"color", {0.15, 0.2, 0.6, 1}}}}}},
+    });
+    const fs::path data = dir / "data";
+    fs::copy(FORMICARY_DATA_DIR, data, fs::copy_options::recursive);
+    std::ofstream(data / "scenes" / "scene1.json") << nlohmann::json{{"objects", objects}}.dump(1);
+
+    auto shoot = [&](const char* gl, bool smoothing, RgbImage& img) {
+        const fs::path shot = dir / (std::string(gl) + (smoothing ? "-on.png" : "-off.png"));
+        setenv("FORMICARY_GL", gl, 1);
+        setenv("FORMICARY_EDGE_AA", smoothing ? "1" : "0", 1);
+        const std::string server = std::to_string(400 + std::random_device{}() % 400);
+        const ProcessResult r =
+            runProcess(kXvfbRun, {"-a", "-n", server, FORMICARY_EXE, "--data-dir", data.string(),
+                                  "--save-dir", (dir / "save").string(), "--fixed-dt", "0.02",
+                                  "--frames", "4", "--screenshot", shot.string()});
+        unsetenv("FORMICARY_GL");
+        unsetenv("FORMICARY_EDGE_AA");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_TRUE(loadPng(shot.string(), img));
+        ASSERT_EQ(img.width, 1280);
+    };
+    auto luma = [](const RgbImage& img, int x, int y) {
+        return brightness(glm::dvec3(img.at(x, y)));
+    };
+    for (const char* gl : {"core", "es"}) {
+        SCOPED_TRACE(gl);
+        RgbImage off, on;
+        ASSERT_NO_FATAL_FAILURE(shoot(gl, false, off));
+        ASSERT_NO_FATAL_FAILURE(shoot(gl, true, on));
+        ASSERT_EQ(on.height, off.height);
+
+        int changed = 0, onEdges = 0;
+        for (int y = 1; y + 1 < off.height; ++y) {
+            for (int x = 1; x + 1 < off.width; ++x) {
+                const glm::ivec3 d = glm::abs(glm::ivec3(on.at(x, y)) - glm::ivec3(off.at(x, y)));
+                if (std::max(d.r, std::max(d.g, d.b)) <= 6) {
+                    continue;
+                }
+                ++changed;
+                double lo = 1e9, hi = -1e9;
+                for (int j = -1; j <= 1; ++j) {
+                    for (int i = -1; i <= 1; ++i) {
+                        lo = std::min(lo, luma(off, x + i, y + j));
+                        hi = std::max(hi, luma(off, x + i, y + j));
+                    }
+                }
+                onEdges += hi - lo >= 12.0;
+            }
+        }
+        EXPECT_GT(changed, 150) << "the tilted box's edges are smoothed";
+        EXPECT_LT(changed, off.width * off.height / 50) << "only edges change";
+        EXPECT_GE(onEdges, changed * 97 / 100) << "a change away from an edge";
+
+        // Sky, ground and the box's face keep their colour.
+        for (const glm::ivec2 p :
+             {glm::ivec2(640, 40), glm::ivec2(200, 650), glm::ivec2(640, 300)}) {
+            const Stats a = statsAround(off, p, 6), b = statsAround(on, p, 6);
+            EXPECT_LT(glm::length(a.mean - b.mean), 2.0) << p.x << "," << p.y;
+        }
+    }
+}
+
 // Pictures split draws, water comes after the opaque meshes and before the
 // glass, casters out of view are kept only while their shadow can reach it,
 // and each particle system is one batch of its live particles.
