@@ -501,7 +501,8 @@ private:
         return it->get<std::string>();
     }
 
-    void place(GameObject& o, const json& desc, const std::string& file) {
+    // A copy takes its name here; a new object was created with it.
+    void place(GameObject& o, const json& desc, const std::string& file, bool isCopy) {
         Transform& t = o.transform();
         float v[4];
         if (desc.contains("position")) {
@@ -536,7 +537,7 @@ private:
         if (desc.contains("tag")) {
             o.setTag(text(desc, "tag", o.tag().c_str(), file));
         }
-        if (desc.contains("name")) {
+        if (isCopy && desc.contains("name")) {
             o.setName(text(desc, "name", o.name().c_str(), file));
         }
     }
@@ -610,7 +611,7 @@ private:
     }
 
     void describe(GameObject& o, const json& desc, const std::string& file) {
-        place(o, desc, file);
+        place(o, desc, file, false);
         registerId(o, desc, file);
         addComponents(o, desc, false, file);
         finish(o, desc, file);
@@ -626,7 +627,7 @@ private:
             return;
         }
         GameObject* o = m_scene.instantiate(*it->second, parent);
-        place(*o, desc, file);
+        place(*o, desc, file, true);
         registerId(*o, desc, file);
         addComponents(*o, desc, true, file);
         finish(*o, desc, file);

@@ -182,12 +182,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneLoaderBadValue, ::testing::ValuesIn(kBadVal
                          [](const auto& info) { return std::string(info.param.what); });
 
 // A name that is not a text used to throw out of the builder.
-TEST(SceneLoader, NameNotATextKeepsTheDefaultName) {
-    for (const char* entry : {R"({"name": 5})", R"({"name": null, "copyOf": "t"})"}) {
-        Built b(std::string(R"({"templates": [{"id": "t", "name": {"a": 1}}], "objects": [)") +
-                entry + "]}");
+TEST(SceneLoader, NameNotATextKeepsTheDefaultNameWithOneWarning) {
+    struct Case {
+        const char* templateName;
+        const char* entry;
+        const char* kept; // the name the built object has
+    };
+    const Case cases[] = {{"\"T\"", R"({"name": 5})", "GameObject"},
+                          {"\"T\"", R"({"name": null, "copyOf": "t"})", "T"},
+                          {R"({"a": 1})", R"({"copyOf": "t"})", "Template"}};
+    for (const Case& c : cases) {
+        Built b(std::string(R"({"templates": [{"id": "t", "name": )") + c.templateName +
+                "}], \"objects\": [" + c.entry + "]}");
         ASSERT_TRUE(b.parsed) << b.error;
-        EXPECT_TRUE(b.log.contains("\"name\" should be a text")) << entry << "\n" << b.lines();
+        EXPECT_EQ(b.log.count("\"name\" should be a text"), 1) << c.entry << "\n" << b.lines();
+        EXPECT_NE(b.rt.scene.find(c.kept), nullptr) << c.entry << "\n" << b.lines();
     }
 }
 
