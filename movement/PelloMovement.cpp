@@ -299,18 +299,15 @@ void PelloMovement::Strokes(bool swimming) {
 // are not above its top.
 bool PelloMovement::InGrass(const glm::vec3& feet) {
     bool found = false;
-    engine::scene().forEachLiveComponent([&](engine::Component& c) {
-        if (found) {
-            return;
+    engine::scene().forEachLive<engine::MeshRenderer>([&](const engine::MeshRenderer& blade) {
+        if (blade.mesh != "blade") {
+            return true;
         }
-        const auto* blade = dynamic_cast<const engine::MeshRenderer*>(&c);
-        if (!blade || blade->mesh != "blade") {
-            return;
-        }
-        const engine::Bounds b = blade->bounds();
+        const engine::Bounds b = blade.bounds();
         found = feet.x >= b.min.x - kGrassReach && feet.x <= b.max.x + kGrassReach &&
                 feet.z >= b.min.z - kGrassReach && feet.z <= b.max.z + kGrassReach &&
                 feet.y <= b.max.y && feet.y >= b.min.y - kGrassReach;
+        return !found;
     });
     return found;
 }

@@ -8,6 +8,8 @@
 // whose object or an ancestor is hidden, gets no frame or physics step.
 #include "engine/scene/ref.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class FieldVisitor;
+struct ComponentTypeList;
 
 class Component : public Object {
 public:
@@ -41,9 +44,11 @@ public:
     virtual void afterAwake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixedUpdate() {}
-    virtual void lateUpdate() {}
+    // The defaults note that the script has no such step, so that the frame
+    // loop stops visiting it there.
+    virtual void update() { m_lacks |= kLacksUpdate; }
+    virtual void fixedUpdate() { m_lacks |= kLacksFixedUpdate; }
+    virtual void lateUpdate() { m_lacks |= kLacksLateUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
@@ -59,7 +64,19 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    static constexpr std::uint8_t kLacksFixedUpdate = 1;
+    static constexpr std::uint8_t kLacksUpdate = 2;
+    static constexpr std::uint8_t kLacksLateUpdate = 4;
+
     GameObject* m_object = nullptr;
+    // Places in the scene's lists (creation order, the three steps, its
+    // type), so that removal is a constant-time clear of the place.
+    std::size_t m_slot = kNoSlot;
+    std::size_t m_stepSlot[3] = {kNoSlot, kNoSlot, kNoSlot};
+    std::size_t m_typeSlot = kNoSlot;
+    ComponentTypeList* m_typeList = nullptr; // the scene's list of its exact type
+    std::uint8_t m_lacks = 0;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -6,6 +6,42 @@
 
 namespace engine {
 
+namespace {
+
+constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+void place(ComponentList& list, Component& c, std::size_t& slot) {
+    slot = list.items.size();
+    list.items.push_back(&c);
+}
+
+void clearSlot(ComponentList& list, std::size_t& slot) {
+    if (slot != kNoSlot) {
+        list.items[slot] = nullptr;
+        slot = kNoSlot;
+        ++list.holes;
+    }
+}
+
+// Squeezes the cleared places out once they are a quarter of the list, so
+// that the cost of it spreads over the removals.
+template <class SlotOf> void squeeze(ComponentList& list, SlotOf slotOf) {
+    if (list.holes == 0 || list.holes * 4 < list.items.size()) {
+        return;
+    }
+    std::size_t kept = 0;
+    for (Component* c : list.items) {
+        if (c) {
+            slotOf(*c) = kept;
+            list.items[kept++] = c;
+        }
+    }
+    list.items.resize(kept);
+    list.holes = 0;
+}
+
+} // namespace
+
 Scene::Scene() = default;
 
 Scene::~Scene() {
@@ -15,7 +51,14 @@ Scene::~Scene() {
             tearDown(*o);
         }
     }
-    m_components.clear();
+    m_components.items.clear();
+    for (ComponentList& list : m_steps) {
+        list.items.clear();
+    }
+    m_typeOrder.clear();
+    m_queries.clear();
+    m_queryIndex.clear();
+    m_types.clear();
     m_objects.clear();
 }
 
@@ -38,15 +81,53 @@ GameObject* Scene::createTemplate(std::string name) {
 }
 
 std::size_t Scene::objectCount() const {
-    return static_cast<std::size_t>(std::count_if(m_objects.begin(), m_objects.end(),
-                                                  [](const auto& o) { return o != nullptr; }));
+    return m_objects.size() - m_objectHoles;
+}
+
+const Scene::TypeQuery& Scene::queryFor(std::type_index type,
+                                        bool (*matches)(const Component&)) const {
+    if (auto it = m_queryIndex.find(type); it != m_queryIndex.end()) {
+        return m_queries[it->second];
+    }
+    m_queryIndex.emplace(type, m_queries.size());
+    m_queries.push_back(TypeQuery{matches, {}});
+    // A type with no component now is asked when its next one comes.
+    for (ComponentTypeList* list : m_typeOrder) {
+        for (Component* c : list->items) {
+            if (c) {
+                testQueries(*list, *c);
+                break;
+            }
+        }
+    }
+    return m_queries.back();
+}
+
+void Scene::testQueries(ComponentTypeList& list, const Component& sample) const {
+    for (; list.tested < m_queries.size(); ++list.tested) {
+        TypeQuery& q = m_queries[list.tested];
+        if (q.matches(sample)) {
+            q.lists.push_back(&list);
+        }
+    }
 }
 
 void Scene::registerComponent(Component& c) {
     if (c.m_object->isTemplate()) {
         return; // template scripts wake and run in their copies only
     }
-    m_components.push_back(&c);
+    place(m_components, c, c.m_slot);
+    for (int step = 0; step < 3; ++step) {
+        place(m_steps[step], c, c.m_stepSlot[step]);
+    }
+    std::unique_ptr<ComponentTypeList>& type = m_types[std::type_index(typeid(c))];
+    if (!type) {
+        type = std::make_unique<ComponentTypeList>();
+        m_typeOrder.push_back(type.get());
+    }
+    c.m_typeList = type.get();
+    place(*type, c, c.m_typeSlot);
+    testQueries(*type, c);
     m_unstarted.push_back(&c);
     if (m_batchDepth > 0) {
         m_awaitingAwake.push_back(&c);
@@ -222,21 +303,41 @@ void Scene::eraseObject(GameObject& o) {
         forget(*c);
     }
     m_objects[o.m_index].reset();
+    ++m_objectHoles;
 }
 
 void Scene::forget(Component& c) {
-    // Nulled rather than erased: a walk over the list may be under way.
-    auto it = std::find(m_components.begin(), m_components.end(), &c);
-    if (it != m_components.end()) {
-        *it = nullptr;
+    // Cleared rather than erased: a walk over the lists may be under way.
+    clearSlot(m_components, c.m_slot);
+    for (int step = 0; step < 3; ++step) {
+        clearSlot(m_steps[step], c.m_stepSlot[step]);
     }
-    std::erase(m_unstarted, &c);
-    std::erase(m_awaitingAwake, &c);
+    if (c.m_typeList) {
+        clearSlot(*c.m_typeList, c.m_typeSlot);
+        c.m_typeList = nullptr;
+    }
+    // Only the few not yet started or woken wait in these.
+    if (!c.m_started) {
+        std::erase(m_unstarted, &c);
+    }
+    if (!c.m_awoken) {
+        std::erase(m_awaitingAwake, &c);
+    }
 }
 
 void Scene::compact() {
-    std::erase(m_components, nullptr);
+    squeeze(m_components, [](Component& c) -> std::size_t& { return c.m_slot; });
+    for (int step = 0; step < 3; ++step) {
+        squeeze(m_steps[step], [step](Component& c) -> std::size_t& { return c.m_stepSlot[step]; });
+    }
+    for (ComponentTypeList* list : m_typeOrder) {
+        squeeze(*list, [](Component& c) -> std::size_t& { return c.m_typeSlot; });
+    }
+    if (m_objectHoles == 0 || m_objectHoles * 4 < m_objects.size()) {
+        return;
+    }
     std::erase(m_objects, nullptr);
+    m_objectHoles = 0;
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
         m_objects[i]->m_index = i;
     }
@@ -351,16 +452,33 @@ void Scene::runStarts() {
     }
 }
 
+void Scene::runStep(int step, void (Component::*call)(), std::uint8_t lacks) {
+    // Creation order. A script whose step turns out to be the empty default
+    // leaves this list for good; new components wait for their start.
+    ComponentList& list = m_steps[step];
+    const std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list.items[i];
+        if (c && c->m_started && runs(*c)) {
+            (c->*call)();
+            if (c->m_lacks & lacks) {
+                clearSlot(list, c->m_stepSlot[step]);
+            }
+        }
+    }
+    squeeze(list, [step](Component& c) -> std::size_t& { return c.m_stepSlot[step]; });
+}
+
 void Scene::runFixedUpdate() {
-    forEachLiveComponent([](Component& c) { c.fixedUpdate(); });
+    runStep(0, &Component::fixedUpdate, Component::kLacksFixedUpdate);
 }
 
 void Scene::runUpdate() {
-    forEachLiveComponent([](Component& c) { c.update(); });
+    runStep(1, &Component::update, Component::kLacksUpdate);
 }
 
 void Scene::runLateUpdate() {
-    forEachLiveComponent([](Component& c) { c.lateUpdate(); });
+    runStep(2, &Component::lateUpdate, Component::kLacksLateUpdate);
 }
 
 void Scene::broadcastPause(bool paused) {

@@ -4,14 +4,32 @@
 // for their start call, destroyed ones stay until the end of the frame.
 #include "engine/scene/game_object.h"
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
+
+// A list of components in creation order whose removed places are cleared
+// and squeezed out later, so that a removal costs the same at any size.
+struct ComponentList {
+    std::vector<Component*> items;
+    std::size_t holes = 0;
+};
+
+// The components of one exact type, and how many of the scene's type
+// queries have been answered for that type (see Scene::TypeQuery).
+struct ComponentTypeList : ComponentList {
+    std::size_t tested = 0;
+};
 
 class Scene;
 using SceneBuilder = std::function<void(Scene&)>;
@@ -42,15 +60,49 @@ public:
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     GameObject* findWithTag(std::string_view tag) const;
     GameObject* find(std::string_view name) const;
+    // Through the scene's index by type: the cost follows the number of
+    // components of type T, not the size of the scene. The first shown
+    // object in creation order that holds a T, as a walk of the objects
+    // would find it.
     template <class T> T* findComponent() const {
-        for (const auto& o : m_objects) {
-            if (o && o->activeInHierarchy() && !o->isTemplate()) {
-                if (T* t = o->getComponent<T>()) {
-                    return t;
+        const GameObject* best = nullptr;
+        const auto& lists = query<T>().lists;
+        for (std::size_t l = 0; l < lists.size(); ++l) {
+            for (Component* c : lists[l]->items) {
+                if (!c || c->m_destroyPending) {
+                    continue;
+                }
+                const GameObject* o = c->m_object;
+                if (o->activeInHierarchy() && (!best || o->m_index < best->m_index) &&
+                    !o->isTemplate()) {
+                    best = o;
                 }
             }
         }
-        return nullptr;
+        return best ? best->getComponent<T>() : nullptr;
+    }
+    // Every live component (started, switched on, shown, not being
+    // destroyed) of type T or derived from it; in creation order within each
+    // exact type. fn may return false to stop.
+    template <class T, class Fn> void forEachLive(Fn&& fn) const {
+        // By index: fn may create components, types and queries.
+        const auto& lists = query<T>().lists;
+        for (std::size_t l = 0; l < lists.size(); ++l) {
+            ComponentTypeList* list = lists[l];
+            const std::size_t n = list->items.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                Component* c = list->items[i];
+                if (c && c->m_started && runs(*c)) {
+                    if constexpr (std::is_same_v<decltype(fn(*static_cast<T*>(c))), bool>) {
+                        if (!fn(*static_cast<T*>(c))) {
+                            return;
+                        }
+                    } else {
+                        fn(*static_cast<T*>(c));
+                    }
+                }
+            }
+        }
     }
     std::size_t objectCount() const;
 
@@ -88,9 +140,9 @@ public:
     void broadcastQuit();
 
     template <class Fn> void forEachLiveComponent(Fn&& fn) {
-        const std::size_t n = m_components.size();
+        const std::size_t n = m_components.items.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = m_components[i];
+            Component* c = m_components.items[i];
             if (c && c->m_started && runs(*c)) {
                 fn(*c);
             }
@@ -110,16 +162,40 @@ private:
     void tearDown(GameObject& o);
     void eraseObject(GameObject& o);
     void forget(Component& c); // out of the frame's lists
-    void compact();            // drops freed slots and renumbers objects
+    void compact();            // drops freed places once there are many
+    void runStep(int step, void (Component::*call)(), std::uint8_t lacks);
+
+    // Which exact types are a T (or derive from it); filled as types appear.
+    struct TypeQuery {
+        bool (*matches)(const Component&);
+        std::vector<ComponentTypeList*> lists;
+    };
+    template <class T> const TypeQuery& query() const {
+        static_assert(std::is_base_of_v<Component, T>);
+        return queryFor(typeid(T), [](const Component& c) {
+            if constexpr (std::is_same_v<T, Component>) {
+                return true;
+            } else {
+                return dynamic_cast<const T*>(&c) != nullptr;
+            }
+        });
+    }
+    const TypeQuery& queryFor(std::type_index type, bool (*matches)(const Component&)) const;
+    void testQueries(ComponentTypeList& list, const Component& sample) const;
     static bool runs(const Component& c) {
         return c.m_live && !c.m_destroyPending && !c.m_object->m_destroyPending;
     }
     GameObject* copyTree(const GameObject& original, GameObject* parent, CloneRemap& remap,
                          std::vector<std::pair<const Component*, Component*>>& copies);
 
-    std::vector<std::unique_ptr<GameObject>> m_objects; // slots; null when freed
-    std::vector<std::size_t> m_freeSlots;
-    std::vector<Component*> m_components; // creation order; null when removed
+    std::vector<std::unique_ptr<GameObject>> m_objects; // creation order; null when freed
+    std::size_t m_objectHoles = 0;
+    ComponentList m_components; // creation order; null when removed
+    ComponentList m_steps[3];   // those that may have a physics, frame, late step
+    mutable std::unordered_map<std::type_index, std::unique_ptr<ComponentTypeList>> m_types;
+    mutable std::vector<ComponentTypeList*> m_typeOrder;
+    mutable std::unordered_map<std::type_index, std::size_t> m_queryIndex;
+    mutable std::deque<TypeQuery> m_queries; // stable: walks may add queries
     std::vector<Component*> m_unstarted;
     std::vector<Component*> m_awaitingAwake;
     std::vector<Ref<Object>> m_destroyQueue;
