@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Makes a bigger copy of the game's data for load measurements.
 
-    scale_scene.py DATA_DIR FACTOR OUT_DIR [--meadow]
+    scale_scene.py DATA_DIR FACTOR OUT_DIR [--meadow] [--enemies]
 
 Copies DATA_DIR to OUT_DIR, then gives scene 1 FACTOR times its world: the
 original stays where it is (the game starts and plays there) and FACTOR - 1
 copies stand beside it on a grid of tiles, each copy under one tile object.
-Copied are the world's own objects (ground, water, stones, reeds: world.json
-without its includes), the resource nodes, loot points, recycler and shelter
-(nodes.json) and the enemy spawn points (enemies.json); --meadow adds the
-meadow around the play area. Objects that hold a one-per-scene manager and
+Copied are the world's objects (ground, water, shores, stones, reeds:
+world.json and what it includes, but the meadow) and the resource nodes, loot
+points, recycler and shelter (nodes.json); --meadow adds the meadow around
+the play area and --enemies the enemy spawn points (each copy then spawns
+enemies of its own). Objects that hold a one-per-scene manager and
 screen canvases are not copied: a second manager would take over the first.
 References in the copies find the original objects (the loader resolves a
 name to its first object), so the copies run but do not change the game in
@@ -26,9 +27,9 @@ TILE = 130.0  # metres between tile centres; the meadow reaches about 58 out
 TILES_FILE = "scale_tiles.json"
 SCENE = "scene1.json"
 
-# (file, keep the file's includes?) in the order they are copied.
-WORLD = [("world.json", False), ("nodes.json", True), ("enemies.json", True)]
-MEADOW = ("meadow.json", True)
+# Files copied, in order; the meadow only when asked for.
+WORLD = ["world.json", "nodes.json"]
+OPTIONAL = {"--meadow": "meadow.json", "--enemies": "enemies.json"}
 
 # Scripts of which a scene holds one: their objects stay single.
 SINGLE = {"BoxController", "LootBox", "RoadAntWithBox"}
@@ -59,11 +60,11 @@ def strip_ids(o):
 
 def world_objects(scene_dir, files):
     out = []
-    for name, keep_includes in files:
+    for name in files:
         for o in load(os.path.join(scene_dir, name)).get("objects", []):
             if "include" in o:
-                if keep_includes:
-                    out.append(o)
+                if o["include"] not in OPTIONAL.values():
+                    out.extend(world_objects(scene_dir, [o["include"]]))
                 continue
             types = {c.get("type") for c in o.get("components", []) if isinstance(c, dict)}
             if types & SINGLE or "Canvas" in types:
@@ -85,7 +86,7 @@ def tile_cells(n):
 def main(argv):
     args = [a for a in argv if not a.startswith("--")]
     flags = {a for a in argv if a.startswith("--")}
-    if len(args) != 3 or flags - {"--meadow"}:
+    if len(args) != 3 or flags - set(OPTIONAL):
         sys.stderr.write(__doc__)
         return 2
     data_dir, factor, out_dir = args[0], int(args[1]), args[2]
@@ -100,7 +101,7 @@ def main(argv):
     shutil.copytree(data_dir, out_dir)
     scene_dir = os.path.join(out_dir, "scenes")
 
-    files = WORLD + ([MEADOW] if "--meadow" in flags else [])
+    files = WORLD + [OPTIONAL[f] for f in sorted(flags)]
     one = world_objects(scene_dir, files)
     tiles = []
     for k, (x, z) in enumerate(tile_cells(factor - 1), start=1):

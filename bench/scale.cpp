@@ -1,0 +1,258 @@
+// Scene 1 at 1, 10 and 100 times its world (scripts/scale_scene.py makes the
+// copies): a headless frame, a reload of the scene and the resident memory of
+// the running game, each beside its goal, in one run. The ratios to watch
+// besides the goals are the growth from 10x to 100x: a cost linear in the
+// objects grows by the objects' ratio, no more.
+#include "engine/log.h"
+#include "engine/scene/runtime.h"
+#include "services/ShowInterstitialScript.h"
+#include "shipped_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFactors[] = {1, 10, 100};
+constexpr double kFrameGoalNs = 1e9 / 2000.0; // 2,000 frames per second
+constexpr double kReloadGoalNs = 50e6;
+constexpr double kMemoryGoalMb = 200.0;
+
+fs::path benchRoot() {
+    static const fs::path root = [] {
+        fs::path p = fs::temp_directory_path() /
+                     ("formicary-scale-" + std::to_string(static_cast<long long>(getpid())));
+        fs::create_directories(p);
+        return p;
+    }();
+    return root;
+}
+
+// The generated data folder of a factor, made once per run.
+const fs::path* scaledData(int factor) {
+    static std::map<int, fs::path> made;
+    if (auto it = made.find(factor); it != made.end()) {
+        return &it->second;
+    }
+    const fs::path data = defaultDataDir();
+    const fs::path script = data.parent_path() / "scripts" / "scale_scene.py";
+    const fs::path out = benchRoot() / ("data" + std::to_string(factor));
+    const std::string command = "python3 '" + script.string() + "' '" + data.string() + "' " +
+                                std::to_string(factor) + " '" + out.string() + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "scale: %s failed\n", command.c_str());
+        return nullptr;
+    }
+    return &made.emplace(factor, out).first->second;
+}
+
+// VmRSS (now) or VmHWM (the peak so far) of this process, in MB.
+double statusMb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(key.size())) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// The shipped game on the scaled data, a few frames in.
+struct ScaledGame {
+    explicit ScaledGame(const fs::path& data) {
+        m_save = benchRoot() / ("save-" + std::to_string(++s_runs));
+        fs::create_directories(m_save);
+        Options options;
+        options.headless = true;
+        options.saveDir = m_save.string();
+        options.dataDir = data.string();
+        options.culture = "en-US";
+        std::ostringstream err;
+        int code = 0;
+        game = GameSession::open(options, err, code);
+        if (!game) {
+            std::fprintf(stderr, "%s", err.str().c_str());
+            return;
+        }
+        game->boot();
+        for (int i = 0; i < 10; ++i) {
+            frame();
+        }
+    }
+    ~ScaledGame() {
+        game.reset();
+        std::error_code ec;
+        fs::remove_all(m_save, ec);
+    }
+    ScaledGame(const ScaledGame&) = delete;
+    ScaledGame& operator=(const ScaledGame&) = delete;
+
+    void frame() {
+        game->frame(1.f / 60.f);
+        // Keep the interstitial away: it would stop the game's time.
+        if (ShowInterstitialScript* ads = ShowInterstitialScript::instance.get()) {
+            if (ads->sec < 10) {
+                ads->sec = ShowInterstitialScript::kCycleSeconds;
+            }
+        }
+    }
+
+    std::unique_ptr<GameSession> game;
+
+private:
+    fs::path m_save;
+    static inline int s_runs = 0;
+};
+
+std::map<int, double> g_objects;
+std::map<int, double> g_memoryMb;
+std::map<int, double> g_peakMb;
+
+void BM_Frame(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    engine::MemoryLogSink quiet;
+    engine::ScopedLogSink guard(quiet);
+    const fs::path* data = scaledData(factor);
+    if (!data) {
+        state.SkipWithError("the scaled data could not be made");
+        return;
+    }
+    ScaledGame session(*data);
+    if (!session.game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    for (auto _ : state) {
+        session.frame();
+    }
+    const engine::Scene& scene = session.game->runtime().scene;
+    g_objects[factor] = static_cast<double>(scene.objectCount());
+    g_memoryMb[factor] = statusMb("VmRSS");
+    // The factors run in rising order, so the peak is that of the largest.
+    g_peakMb[factor] = statusMb("VmHWM");
+    state.counters["objects"] = g_objects[factor];
+    state.counters["rss_mb"] = g_memoryMb[factor];
+    state.counters["peak_mb"] = g_peakMb[factor];
+}
+
+void BM_Reload(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    engine::MemoryLogSink quiet;
+    engine::ScopedLogSink guard(quiet);
+    const fs::path* data = scaledData(factor);
+    if (!data) {
+        state.SkipWithError("the scaled data could not be made");
+        return;
+    }
+    ScaledGame session(*data);
+    if (!session.game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    engine::Scene& scene = session.game->runtime().scene;
+    const int index = scene.currentSceneIndex();
+    for (auto _ : state) {
+        // The load runs at the end of the frame that asks for it; the next
+        // frame starts the new scene's scripts.
+        scene.requestLoad(index);
+        session.frame();
+        session.frame();
+    }
+}
+
+// The scene's own part of a reload: the old objects torn down, the new ones
+// built, woken and started; no frame, so no navigation mesh is baked.
+void BM_SceneReload(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    engine::MemoryLogSink quiet;
+    engine::ScopedLogSink guard(quiet);
+    const fs::path* data = scaledData(factor);
+    if (!data) {
+        state.SkipWithError("the scaled data could not be made");
+        return;
+    }
+    ScaledGame session(*data);
+    if (!session.game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    engine::Scene& scene = session.game->runtime().scene;
+    const int index = scene.currentSceneIndex();
+    for (auto _ : state) {
+        scene.loadNow(index);
+        scene.runStarts();
+    }
+}
+
+BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reload)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneReload)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = runBenchmarks(argc, argv, [](const RatioReporter& r) {
+        std::printf("\n== scene 1 at 1x, 10x, 100x: goals at 100x ==\n");
+        std::printf("%6s %8s %12s %10s %12s %12s %10s %10s\n", "factor", "objects", "frame us",
+                    "fps", "reload ms", "scene ms", "rss MB", "peak MB");
+        for (int f : kFactors) {
+            const std::string frame = "BM_Frame/" + std::to_string(f);
+            const std::string reload = "BM_Reload/" + std::to_string(f);
+            const double fns = r.has(frame) ? r.at(frame) : 0.0;
+            const double rns = r.has(reload) ? r.at(reload) : 0.0;
+            const std::string sceneOnly = "BM_SceneReload/" + std::to_string(f);
+            const double sns = r.has(sceneOnly) ? r.at(sceneOnly) : 0.0;
+            std::printf("%6dx %8.0f %12.1f %10.0f %12.2f %12.2f %10.1f %10.1f\n", f, g_objects[f],
+                        fns / 1e3, fns > 0 ? 1e9 / fns : 0.0, rns / 1e6, sns / 1e6, g_memoryMb[f],
+                        g_peakMb[f]);
+        }
+        const std::string frame100 = "BM_Frame/100";
+        const std::string reload100 = "BM_Reload/100";
+        if (r.has(frame100)) {
+            std::printf("frame at 100x / goal 0.5 ms:   %.3fx (%s)\n",
+                        r.at(frame100) / kFrameGoalNs,
+                        r.at(frame100) <= kFrameGoalNs ? "holds" : "FAILS");
+        }
+        if (r.has(reload100)) {
+            std::printf("reload at 100x / goal 50 ms:   %.3fx (%s)\n",
+                        r.at(reload100) / kReloadGoalNs,
+                        r.at(reload100) <= kReloadGoalNs ? "holds" : "FAILS");
+        }
+        if (r.has("BM_SceneReload/100")) {
+            std::printf("scene part of it / goal 50 ms: %.3fx (%s)\n",
+                        r.at("BM_SceneReload/100") / kReloadGoalNs,
+                        r.at("BM_SceneReload/100") <= kReloadGoalNs ? "holds" : "FAILS");
+        }
+        if (g_memoryMb.count(100)) {
+            std::printf("memory at 100x / goal 200 MB:  %.3fx (%s), peak %.3fx (%s)\n",
+                        g_memoryMb[100] / kMemoryGoalMb,
+                        g_memoryMb[100] <= kMemoryGoalMb ? "holds" : "FAILS",
+                        g_peakMb[100] / kMemoryGoalMb,
+                        g_peakMb[100] <= kMemoryGoalMb ? "holds" : "FAILS");
+        }
+        const double objects = g_objects[100] / std::max(g_objects[10], 1.0);
+        if (r.has("BM_Frame/10") && r.has(frame100)) {
+            std::printf("growth 10x -> 100x: objects %.2fx, frame %.2fx", objects,
+                        r.at(frame100) / r.at("BM_Frame/10"));
+            if (r.has("BM_Reload/10") && r.has(reload100)) {
+                std::printf(", reload %.2fx", r.at(reload100) / r.at("BM_Reload/10"));
+            }
+            if (r.has("BM_SceneReload/10") && r.has("BM_SceneReload/100")) {
+                std::printf(", scene reload %.2fx",
+                            r.at("BM_SceneReload/100") / r.at("BM_SceneReload/10"));
+            }
+            std::printf("\n");
+        }
+    });
+    std::error_code ec;
+    fs::remove_all(benchRoot(), ec);
+    return code;
+}
