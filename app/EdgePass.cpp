@@ -15,8 +15,8 @@ void main() {
 // Four diagonal neighbours tell whether a pixel sits on an edge and which way
 // the edge runs; the pixel is then blended with samples along the edge (the
 // linear filter gives two texels a sample). Flat areas return after five
-// fetches. Fetches name their level: derivatives are undefined after the
-// early return.
+// unfiltered fetches. The filtered ones name their level: derivatives are
+// undefined after the early return.
 constexpr const char* kFragmentShader = R"(
 uniform sampler2D uColor;
 uniform vec2 uTexel;
@@ -27,14 +27,19 @@ float luma(vec3 c) {
 vec3 at(vec2 uv) {
     return textureLod(uColor, uv, 0.0).rgb;
 }
+float lumaAt(ivec2 p) {
+    return luma(texelFetch(uColor, p, 0).rgb);
+}
 void main() {
-    vec2 uv = gl_FragCoord.xy * uTexel;
-    vec3 centre = at(uv);
+    // Unfiltered fetches decide whether this is an edge: most pixels are not.
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uColor, 0) - 1;
+    vec3 centre = texelFetch(uColor, p, 0).rgb;
     float m = luma(centre);
-    float nw = luma(at(uv + vec2(-uTexel.x, uTexel.y)));
-    float ne = luma(at(uv + uTexel));
-    float sw = luma(at(uv - uTexel));
-    float se = luma(at(uv + vec2(uTexel.x, -uTexel.y)));
+    float nw = lumaAt(clamp(p + ivec2(-1, 1), ivec2(0), last));
+    float ne = lumaAt(clamp(p + ivec2(1, 1), ivec2(0), last));
+    float sw = lumaAt(clamp(p + ivec2(-1, -1), ivec2(0), last));
+    float se = lumaAt(clamp(p + ivec2(1, -1), ivec2(0), last));
     float lo = min(m, min(min(nw, ne), min(sw, se)));
     float hi = max(m, max(max(nw, ne), max(sw, se)));
     if (hi - lo < max(0.05, hi * 0.125)) {
@@ -42,6 +47,7 @@ void main() {
         return;
     }
     // Across the luma gradient is along the edge.
+    vec2 uv = gl_FragCoord.xy * uTexel;
     vec2 along = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
     float damp = max((nw + ne + sw + se) * 0.03125, 0.0078125);
     along = clamp(along / (min(abs(along.x), abs(along.y)) + damp), -4.0, 4.0) * uTexel;

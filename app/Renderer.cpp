@@ -48,10 +48,13 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const std::filesystem
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     r->m_multisample = samples > 1;
-    // Without samples, edges are smoothed after the world is drawn;
-    // FORMICARY_EDGE_AA=0 draws straight to the window (for comparisons).
+    // Without samples, edges are smoothed after the world is drawn, except
+    // on a software rasteriser: there the extra full-screen pass costs about
+    // half the frame again. FORMICARY_EDGE_AA=1 or 0 says yes or no anyway.
     const char* edges = std::getenv("FORMICARY_EDGE_AA");
-    if (!r->m_multisample && !(edges && std::string(edges) == "0")) {
+    const bool smooth = edges && *edges ? std::string(edges) != "0"
+                                        : !r->m_multisample && !window.softwareRasteriser();
+    if (smooth) {
         r->m_edges = std::make_unique<EdgePass>();
         if (!r->m_edges->init(window.gles(), error)) {
             return nullptr;

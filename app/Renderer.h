@@ -57,7 +57,7 @@ private:
     std::unique_ptr<SkyPass> m_sky;
     std::unique_ptr<ParticlePass> m_particles;
     bool m_multisample = false;
-    std::unique_ptr<EdgePass> m_edges; // null with samples, or when switched off
+    std::unique_ptr<EdgePass> m_edges; // null with samples, on software, or switched off
     ShadowView m_shadowDrawn;          // what the shadow map holds
     bool m_shadowValid = false;
     int m_shadowAge = 0; // frames since the map was drawn

@@ -134,6 +134,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
         return nullptr;
     }
     w->m_context = context;
+    w->m_software = softwareRenderer();
     w->m_gles = gles;
     w->setVsync(settings.vsync);
     return w;

@@ -30,7 +30,8 @@ public:
     glm::ivec2 windowSize() const;   // desktop units, as mouse events count
     bool gles() const { return m_gles; }
     int samples() const { return m_samples; } // 0 when not multisampled
-    std::string description() const;          // renderer and version, for the log
+    bool softwareRasteriser() const { return m_software; }
+    std::string description() const; // renderer and version, for the log
     void setVsync(bool on);
     void swap();
 
@@ -40,4 +41,5 @@ private:
     void* m_context = nullptr;
     bool m_gles = false;
     int m_samples = 0;
+    bool m_software = false;
 };

@@ -3,7 +3,9 @@
 // a textured ground varies where a plain one does not, and an object's shadow
 // is darker than the same ground in the light. In a core and an ES context.
 #include "app/DrawList.h"
+#include "app/Renderer.h"
 #include "app/Screenshot.h"
+#include "app/Window.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
@@ -338,6 +340,73 @@ TEST_F(LookList, GroupsShadowCastersAndParticles) {
         EXPECT_LT(p.color.a, 0.999f);
         EXPECT_GT(p.color.a, 0.f);
     }
+}
+
+// A burst of particles in view shows on the screen, in the test's own window:
+// the test runs itself again under xvfb-run, once for each kind of context.
+class ParticlesOnScreen : public GameFixture {};
+
+TEST_F(ParticlesOnScreen, ABurstInViewChangesThePixelsAroundIt) {
+    const char* kind = std::getenv("FORMICARY_TEST_DISPLAY");
+    if (!kind) {
+        if (!fs::exists(kXvfbRun)) {
+            GTEST_SKIP() << "xvfb-run is not installed";
+        }
+        for (const char* gl : {"core", "es"}) {
+            setenv("FORMICARY_TEST_DISPLAY", gl, 1);
+            const std::string server = std::to_string(400 + std::random_device{}() % 400);
+            const ProcessResult r = runProcess(
+                kXvfbRun,
+                {"-a", "-n", server, fs::read_symlink("/proc/self/exe").string(),
+                 "--gtest_filter=ParticlesOnScreen.ABurstInViewChangesThePixelsAroundIt"});
+            unsetenv("FORMICARY_TEST_DISPLAY");
+            EXPECT_EQ(r.exitCode, 0) << gl << "\n" << r.out << r.err;
+        }
+        return;
+    }
+    WindowSettings settings;
+    settings.gles = std::string(kind) == "es";
+    settings.vsync = false;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(settings, error);
+    ASSERT_TRUE(window) << error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(*window, FORMICARY_DATA_DIR, error);
+    ASSERT_TRUE(renderer) << error;
+    rt.addSystem(renderer.get());
+
+    engine::GameObject* eye = scene.createObject("Eye");
+    eye->transform().localPosition = {0, 2, 0};
+    eye->addComponent<engine::Camera>();
+    engine::GameObject* sparks = scene.createObject("Sparks");
+    sparks->transform().localPosition = {0, 2, 4};
+    auto* burst = sparks->addComponent<engine::ParticleSystem>();
+    burst->color = {1, 0.1f, 0.1f, 1};
+    burst->size = 0.25f;
+    burst->life = 10.f;
+    burst->speed = 0.5f;
+    burst->gravity = 0.f;
+    step(2);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("formicary-particles-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    const glm::ivec2 size = window->drawableSize();
+    const std::string a = (dir / "before.png").string(), b = (dir / "after.png").string();
+    const bool shotBefore = writeScreenshot(a, size, error);
+    burst->Emit(40);
+    step(2);
+    const bool shotAfter = writeScreenshot(b, size, error);
+    RgbImage before, after;
+    const bool loaded = loadPng(a, before) && loadPng(b, after);
+    fs::remove_all(dir);
+    renderer->releaseGpu();
+    ASSERT_TRUE(shotBefore && shotAfter && loaded) << error;
+
+    const glm::ivec2 centre(size.x / 2, size.y / 2);
+    const Stats near0 = statsAround(before, centre, 40), near1 = statsAround(after, centre, 40);
+    EXPECT_GT(near1.mean.r - near1.mean.g, near0.mean.r - near0.mean.g + 10.0)
+        << "red specks around the burst";
+    const Stats far0 = statsAround(before, {60, 60}, 20), far1 = statsAround(after, {60, 60}, 20);
+    EXPECT_LT(glm::length(far1.mean - far0.mean), 1.0) << "nothing changes far from it";
 }
 
 } // namespace
