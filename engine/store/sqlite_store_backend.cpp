@@ -4,6 +4,7 @@
 #include "engine/log.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,11 @@ constexpr auto kPollInterval = std::chrono::milliseconds(250);
 constexpr auto kRestartRetry = std::chrono::seconds(5);
 constexpr int kJournalSizeLimit = 4 << 20; // bytes a restarted log is trimmed to
 constexpr int kShortLogPages = 32;         // a round's pages once the disk was found full
+constexpr int kMinRoundPages = 8;
+// The free space is looked at again after this many new log pages (or a
+// poll), so that a disk filling up meanwhile shortens the next round.
+constexpr int kLookEveryPages = 32;
+constexpr std::int64_t kPageBytes = 4096 + 24; // a log frame
 // The background connection retries a lock every 50 us for up to 50 ms: the
 // game's commits hold it for some 20 us, and SQLite's own busy timeout would
 // sleep a whole millisecond first, with the game's commits held back meanwhile.
@@ -189,7 +195,8 @@ public:
             sqlite3_close_v2(db);
             return nullptr;
         }
-        return std::unique_ptr<Checkpointer>(new Checkpointer(db, tuning));
+        fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        return std::unique_ptr<Checkpointer>(new Checkpointer(db, tuning, std::move(folder)));
     }
 
     ~Checkpointer() {
@@ -205,12 +212,13 @@ public:
     // Game thread, after each commit: the log now holds this many pages.
     void noteLogPages(int pages) {
         m_logPages.store(pages, std::memory_order_relaxed);
-        if (freshPages() >= roundPages()) {
+        if (freshPages() >= roundPages() || pagesSinceLook() >= kLookEveryPages) {
             m_wake.notify_one();
         }
     }
     void noteLogStartedOver() {
         m_logPages.store(0, std::memory_order_relaxed);
+        m_lookedAt.store(0, std::memory_order_relaxed);
         m_checkpointedTo.store(0, std::memory_order_relaxed);
     }
 
@@ -243,13 +251,48 @@ public:
     }
 
 private:
-    Checkpointer(sqlite3* db, const SqliteStoreTuning& tuning)
-        : m_db(db), m_tuning(tuning), m_thread([this] { run(); }) {}
+    Checkpointer(sqlite3* db, const SqliteStoreTuning& tuning, fs::path folder)
+        : m_db(db), m_tuning(tuning), m_budgetPages(tuning.checkpointPages),
+          m_folder(std::move(folder)), m_thread([this] { run(); }) {
+        lookAtFreeSpace();
+    }
 
     int roundPages() const {
-        return m_short.load(std::memory_order_relaxed)
-                   ? std::min(m_tuning.checkpointPages, kShortLogPages)
-                   : m_tuning.checkpointPages;
+        const int budget = m_budgetPages.load(std::memory_order_relaxed);
+        const int pages = std::min(m_tuning.checkpointPages, budget);
+        return m_short.load(std::memory_order_relaxed) ? std::min(pages, kShortLogPages) : pages;
+    }
+    bool tight() const {
+        return m_short.load(std::memory_order_relaxed) ||
+               m_budgetPages.load(std::memory_order_relaxed) < m_tuning.checkpointPages;
+    }
+
+    // How many pages the log may grow by before a round: a quarter of the
+    // free space, so that the round's checkpoint still has room to copy them.
+    int pagesSinceLook() const {
+        const int pages = m_logPages.load(std::memory_order_relaxed);
+        const int looked = m_lookedAt.load(std::memory_order_relaxed);
+        return pages >= looked ? pages - looked : pages;
+    }
+
+    void lookAtFreeSpace() {
+        m_lookedAt.store(m_logPages.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        std::optional<std::int64_t> free;
+        if (m_tuning.freeSpace) {
+            free = m_tuning.freeSpace();
+        } else {
+            struct statvfs fsInfo {};
+            if (::statvfs(m_folder.c_str(), &fsInfo) == 0) {
+                free = static_cast<std::int64_t>(fsInfo.f_bavail) *
+                       static_cast<std::int64_t>(fsInfo.f_frsize);
+            }
+        }
+        const std::int64_t pages =
+            free ? std::max<std::int64_t>(*free / 4 / kPageBytes, kMinRoundPages)
+                 : m_tuning.checkpointPages;
+        m_budgetPages.store(
+            static_cast<int>(std::min<std::int64_t>(pages, m_tuning.checkpointPages)),
+            std::memory_order_relaxed);
     }
 
     int freshPages() const {
@@ -263,14 +306,17 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(m_wakeMutex);
-                m_wake.wait_for(lock, kPollInterval,
-                                [this] { return m_stop || freshPages() >= roundPages(); });
+                m_wake.wait_for(lock, kPollInterval, [this] {
+                    return m_stop || freshPages() >= roundPages() ||
+                           pagesSinceLook() >= kLookEveryPages;
+                });
                 if (m_stop) {
                     return;
                 }
             }
             const int fresh = freshPages();
             const auto now = std::chrono::steady_clock::now();
+            lookAtFreeSpace();
             if (fresh >= roundPages() || (fresh > 0 && now - last >= m_tuning.checkpointPeriod)) {
                 round();
                 last = std::chrono::steady_clock::now();
@@ -290,6 +336,7 @@ private:
 
     void round() {
         std::lock_guard guard(m_exclusive);
+        lookAtFreeSpace();
         int logPages = 0;
         int donePages = 0;
         int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
@@ -302,8 +349,7 @@ private:
             setGate(true);
             // RESTART waits (busy handler) for a commit already under way and
             // for readers, so that the write below starts the log over.
-            const int mode = m_short.load(std::memory_order_relaxed) ? SQLITE_CHECKPOINT_TRUNCATE
-                                                                     : SQLITE_CHECKPOINT_RESTART;
+            const int mode = tight() ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_RESTART;
             rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, mode, nullptr, nullptr);
             if (rc == SQLITE_OK) {
                 rc = startLogOver(m_db);
@@ -340,6 +386,9 @@ private:
     std::atomic<bool> m_hasError{false};
     std::atomic<bool> m_gateClosed{false};
     std::atomic<bool> m_short{false};
+    std::atomic<int> m_budgetPages{0};
+    std::atomic<int> m_lookedAt{0}; // log pages when the free space was last looked at
+    fs::path m_folder;
     std::mutex m_gateMutex;
     std::condition_variable m_gateOpened;
     std::thread m_thread; // last: starts once everything above exists
@@ -730,16 +779,33 @@ bool SqliteStoreBackend::Impl::readOnlyLoad(StoreMap& into) {
     if (linkedSideFile(file)) {
         return false;
     }
-    bool ok =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | kOpenFlags, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        ok = checkSchema().outcome == Outcome::Ok && readRows(into).outcome == Outcome::Ok;
+    auto read = [&](const std::string& name, int flags) {
+        bool ok = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | kOpenFlags | flags,
+                                  nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            ok = checkSchema().outcome == Outcome::Ok && readRows(into).outcome == Outcome::Ok;
+        }
+        close();
+        if (!ok) {
+            into.clear();
+        }
+        return ok;
+    };
+    if (read(file.string(), 0)) {
+        return true;
     }
-    close();
-    if (!ok) {
-        into.clear();
+    // Without a log that holds anything, the file alone is the whole save, and
+    // it can be read without the shared memory a log needs (a read-only folder
+    // where none was left).
+    std::error_code ec;
+    const auto logBytes = fs::file_size(withSuffix(file, "-wal"), ec);
+    if (!ec && logBytes > 0) {
+        return false;
     }
+    char* uri = sqlite3_mprintf("file:%s?immutable=1", file.c_str());
+    const bool ok = uri && read(uri, SQLITE_OPEN_URI);
+    sqlite3_free(uri);
     return ok;
 }
 
@@ -980,9 +1046,10 @@ bool SqliteStoreBackend::Impl::checkFileStillThere(bool now) {
         return !vanished;
     }
     nextMovedCheck = t + kMovedCheckPeriod;
+    // Only a file known to be gone counts: a look that fails says nothing.
     int moved = 0;
-    if (db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
-        !moved) {
+    if (db &&
+        (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)) {
         return true;
     }
     if (db) {

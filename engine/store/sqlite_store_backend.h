@@ -11,8 +11,11 @@
 #include "engine/store/store_backend.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,10 @@ namespace engine {
 struct SqliteStoreTuning {
     int checkpointPages = 1000; // new log pages (4 KiB each) that call for a checkpoint
     std::chrono::milliseconds checkpointPeriod{2000}; // else checkpoint this long after the last
+    // Bytes free where the save is, looked at by the background thread before
+    // each round; empty: the save folder's file system. The log may take a
+    // quarter of it, so that it never eats the space its checkpoint needs.
+    std::function<std::optional<std::int64_t>()> freeSpace = {};
 };
 
 class SqliteStoreBackend : public StoreBackend {
