@@ -261,7 +261,7 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
             err << "formicary: cannot write the recording " << *options.record << "\n";
             return nullptr;
         }
-        p.recorder = std::make_unique<engine::ReplayRecorder>(*p.recordFile);
+        p.recorder = std::make_unique<engine::ReplayRecorder>(*p.recordFile, *options.record);
         p.input->setRecorder(p.recorder.get());
     }
     session->addSystem(std::move(input));

@@ -101,6 +101,9 @@ public:
     int touchCount() const { return static_cast<int>(m_touches.size()); }
     const Touch& touch(int index) const;
     const Touch* findTouch(int id) const;
+    // Touch events held over to the next frame (see above): a run that ends
+    // now would never see them.
+    bool hasCarriedEvents() const { return !m_carried.empty(); }
 
     // Screen size in pixels; 1920x1080 until a source reports one.
     glm::vec2 screenSize() const { return m_screenSize; }

@@ -3,11 +3,13 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <ostream>
-#include <sstream>
 
 namespace engine {
 
@@ -66,14 +68,15 @@ public:
         return m_words[m_next++];
     }
 
-    long long integer(std::string_view what, long long min) {
+    long long integer(std::string_view what, long long min,
+                      long long max = std::numeric_limits<long long>::max()) {
         const std::string_view w = word(what);
         if (failed()) {
             return 0;
         }
         long long v = 0;
         auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (ec != std::errc() || end != w.data() + w.size() || v < min) {
+        if (ec != std::errc() || end != w.data() + w.size() || v < min || v > max) {
             fail("expected " + std::string(what) + ", got '" + std::string(w) + "'");
             return 0;
         }
@@ -125,6 +128,12 @@ private:
     std::string m_error;
 };
 
+// Ids are ints in the input; a larger one would wrap to another finger.
+int touchId(LineReader& r) {
+    return static_cast<int>(
+        r.integer("a touch id (0 to 2147483647)", 0, std::numeric_limits<int>::max()));
+}
+
 InputEvent readEvent(LineReader& r) {
     const std::string_view kind = r.word("an event after the frame number");
     if (r.failed()) {
@@ -167,11 +176,11 @@ InputEvent readEvent(LineReader& r) {
     } else if (kind == "touch") {
         const std::string_view what = r.word("'down', 'move' or 'up' after 'touch'");
         if (what == "down" || what == "move") {
-            const int id = static_cast<int>(r.integer("a touch id (0 or more)", 0));
+            const int id = touchId(r);
             const glm::vec2 p = r.point("x", "y");
             e = what == "down" ? InputEvent::touchDown(id, p) : InputEvent::touchMove(id, p);
         } else if (what == "up") {
-            e = InputEvent::touchUp(static_cast<int>(r.integer("a touch id (0 or more)", 0)));
+            e = InputEvent::touchUp(touchId(r));
         } else if (!r.failed()) {
             r.fail("expected 'down', 'move' or 'up' after 'touch', got '" + std::string(what) +
                    "'");
@@ -225,6 +234,11 @@ bool parseReplay(std::string_view text, Replay& out, std::string& error) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
+        if (line.size() > kMaxReplayLineBytes) {
+            error = "line " + std::to_string(lineNumber) + ": longer than " +
+                    std::to_string(kMaxReplayLineBytes) + " characters";
+            return false;
+        }
         std::vector<std::string_view> w = words(line);
         if (w.empty() || w.front().front() == '#') {
             continue;
@@ -248,15 +262,45 @@ bool parseReplay(std::string_view text, Replay& out, std::string& error) {
 }
 
 bool loadReplay(const std::filesystem::path& file, Replay& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        out.clear();
-        error = file.string() + ": cannot be read";
+    out.clear();
+    const std::string name = file.string();
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        error = name + ": cannot be read" + (ec ? " (" + ec.message() + ")" : std::string());
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parseReplay(text.str(), out, error)) {
+    // A device or a pipe may never end; a folder holds no events.
+    if (!std::filesystem::is_regular_file(st)) {
+        error = name + ": not a regular file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxReplayBytes) {
+        error = name + ": larger than " + std::to_string(kMaxReplayBytes >> 20) + " MB";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = name + ": cannot be read";
+        return false;
+    }
+    // The size can change after it was asked: never read past the limit.
+    std::string text;
+    text.reserve(ec ? 0 : static_cast<std::size_t>(size));
+    char chunk[1 << 16];
+    while (text.size() <= kMaxReplayBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        error = name + ": cannot be read";
+        return false;
+    }
+    if (text.size() > kMaxReplayBytes) {
+        error = name + ": larger than " + std::to_string(kMaxReplayBytes >> 20) + " MB";
+        return false;
+    }
+    if (!parseReplay(text, out, error)) {
         error = file.string() + ": " + error;
         return false;
     }
@@ -318,13 +362,26 @@ std::string formatReplayLine(long long frame, const InputEvent& e) {
     return s;
 }
 
-ReplayRecorder::ReplayRecorder(std::ostream& out) : m_out(out) {
+ReplayRecorder::ReplayRecorder(std::ostream& out, std::string name)
+    : m_out(out), m_name(std::move(name)) {
     m_out << "# input replay: <frame> <event>, one a line (docs/replay.md)\n";
+    flush();
+}
+
+void ReplayRecorder::flush() {
+    errno = 0;
     m_out.flush();
+    if (!m_out) {
+        const int why = errno;
+        m_failed = true;
+        logError("replay: cannot write " + m_name +
+                 (why ? " (" + std::string(std::strerror(why)) + ")" : std::string()) +
+                 "; recording stopped, the game goes on");
+    }
 }
 
 void ReplayRecorder::record(long long frame, const InputEvents& events) {
-    if (events.empty()) {
+    if (events.empty() || m_failed) {
         return;
     }
     for (const InputEvent& e : events) {
@@ -338,7 +395,7 @@ void ReplayRecorder::record(long long frame, const InputEvents& events) {
         }
         m_out << formatReplayLine(frame, e) << '\n';
     }
-    m_out.flush();
+    flush();
 }
 
 void ReplayInput::poll(InputEvents& out, long long frame) {

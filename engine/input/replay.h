@@ -30,9 +30,15 @@ struct ReplayEntry {
 };
 using Replay = std::vector<ReplayEntry>;
 
+// Far above any session played by hand; what is larger is not a replay, and
+// reading it whole could exhaust memory.
+inline constexpr std::size_t kMaxReplayBytes = 64u << 20;
+inline constexpr std::size_t kMaxReplayLineBytes = 4096;
+
 // On failure error reads "line N: what is wrong" and out is left empty.
 bool parseReplay(std::string_view text, Replay& out, std::string& error);
-// As parseReplay, with the file's name in front of the error.
+// As parseReplay, with the file's name in front of the error. Only a regular
+// file (or a link to one) of at most kMaxReplayBytes is read.
 bool loadReplay(const std::filesystem::path& file, Replay& out, std::string& error);
 
 // Whether an event can be written: a key other than None, names that are one
@@ -43,15 +49,22 @@ bool replayable(const InputEvent& event);
 std::string formatReplayLine(long long frame, const InputEvent& event);
 
 // Writes events as they are polled, a frame at a time, and flushes after each
-// frame that had any, so that a killed session keeps what it recorded.
+// frame that had any, so that a killed session keeps what it recorded. A
+// write that fails (a full disk) is reported once, naming the file, and ends
+// the recording; the session goes on.
 class ReplayRecorder {
 public:
-    explicit ReplayRecorder(std::ostream& out);
+    explicit ReplayRecorder(std::ostream& out, std::string name = "the recording");
     void record(long long frame, const InputEvents& events);
+    bool failed() const { return m_failed; }
 
 private:
+    void flush();
+
     std::ostream& m_out;
+    std::string m_name;
     bool m_warnedUnwritable = false;
+    bool m_failed = false;
 };
 
 // Plays a replay: each poll gives the events of that frame (and any of

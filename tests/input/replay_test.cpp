@@ -1,10 +1,15 @@
 #include "engine/input/input_system.h"
 #include "engine/input/replay.h"
+#include "engine/log.h"
 #include "engine/scene/runtime.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -26,6 +31,8 @@ TEST(Replay, ABadLineIsAnErrorThatNamesIt) {
         {"3 key down", "line 1: missing a key name"},
         {"5 touch move 0 10", "line 1: missing y"},
         {"5 touch down -1 3 4", "line 1: expected a touch id"},
+        {"5 touch down 2147483648 3 4", "line 1: expected a touch id"},
+        {"38 touch up 400333333333328", "line 1: expected a touch id"},
         {"5 touch up 0 3", "line 1: unexpected '3' at the end of the line"},
         {"5 mouse down left twice", "line 1: unexpected 'twice'"},
         {"5 mouse down thumb", "line 1: unknown mouse button 'thumb'"},
@@ -193,6 +200,75 @@ TEST(Replay, EventsOfFramesNotPolledComeLateRatherThanNever) {
     player.poll(out, 9);
     EXPECT_EQ(out.size(), 2u);
     EXPECT_TRUE(player.finished());
+}
+
+TEST(Replay, OnlyARegularFileOfBoundedSizeAndLinesIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("formicary-replay-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "good.replay") << "0 screen 1280 720\n3 key down W\n";
+    fs::create_symlink(dir / "good.replay", dir / "link.replay");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    // Sparse: the size is what is refused, not the reading.
+    std::ofstream(dir / "huge.replay") << "0 screen 1280 720\n";
+    fs::resize_file(dir / "huge.replay", engine::kMaxReplayBytes + 1);
+    // A comment is a line like any other: one line past the limit, one at it.
+    std::ofstream(dir / "long.replay")
+        << "0 screen 1280 720\n#" << std::string(engine::kMaxReplayLineBytes, 'x') << "\n";
+    std::ofstream(dir / "edge.replay")
+        << "#" << std::string(engine::kMaxReplayLineBytes - 1, 'x') << "\r\n2 key up W\n";
+
+    const struct {
+        fs::path file;
+        const char* error; // empty: read
+        std::size_t events;
+    } cases[] = {
+        {dir / "good.replay", "", 2},
+        {dir / "link.replay", "", 2},
+        {dir / "edge.replay", "", 1},
+        {dir / "folder", "not a regular file", 0},
+        {"/dev/zero", "not a regular file", 0},
+        {dir / "pipe", "not a regular file", 0},
+        {dir / "missing.replay", "cannot be read", 0},
+        {dir / "huge.replay", "larger than 64 MB", 0},
+        {dir / "long.replay", "line 2: longer than 4096 characters", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        engine::Replay r{{1, InputEvent::keyDown(Key::A)}};
+        std::string error;
+        EXPECT_EQ(engine::loadReplay(c.file, r, error), !*c.error) << error;
+        EXPECT_EQ(r.size(), c.events);
+        if (*c.error) {
+            EXPECT_EQ(error.rfind(c.file.string() + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Replay, ARecordingThatCannotBeWrittenIsReportedOnceAndStops) {
+    engine::MemoryLogSink log;
+    engine::ScopedLogSink guard(log);
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full) << "no /dev/full here";
+    engine::ReplayRecorder recorder(full, "input.replay");
+    for (long long frame = 0; frame < 5; ++frame) {
+        recorder.record(frame, {InputEvent::keyDown(Key::W), InputEvent::keyUp(Key::W)});
+    }
+    EXPECT_TRUE(recorder.failed());
+    ASSERT_EQ(log.count("cannot write input.replay"), 1) << "once, naming the file";
+    EXPECT_TRUE(log.contains("No space left on device")) << log.lines.front().text;
+    EXPECT_EQ(log.lines.front().level, engine::LogLevel::Error);
+
+    // A stream that works is never reported.
+    log.clear();
+    std::ostringstream fine;
+    engine::ReplayRecorder ok(fine, "fine.replay");
+    ok.record(0, {InputEvent::keyDown(Key::W)});
+    EXPECT_FALSE(ok.failed());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 } // namespace
