@@ -73,8 +73,11 @@ def play(replay, save, seed):
 
 
 def main():
-    minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 30.0
-    if not minutes > 0:
+    try:
+        minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 30.0
+    except ValueError:
+        minutes = 0.0
+    if not 0 < minutes < 1e6 or len(sys.argv) > 2:
         sys.exit("usage: scripts/soak [MINUTES]")
     build()
     replays = sorted(REPLAYS.glob("*.replay"))
