@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 Frustum Frustum::fromMatrix(const glm::mat4& m) {
     // Rows of the matrix (glm is column-major: m[column][row]).
@@ -165,15 +166,18 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
     m_systems.clear();
     particles.clear();
     particleBatches.clear();
+    // By exact type (no class derives from these four): a failed dynamic_cast
+    // walks the class tree, four of them for every component of the scene.
     scene.forEachLiveComponent([&](Component& c) {
-        if (auto* r = dynamic_cast<const MeshRenderer*>(&c)) {
-            m_renderers.push_back(r);
-        } else if (auto* p = dynamic_cast<const ParticleSystem*>(&c)) {
-            m_systems.push_back(p);
-        } else if (auto* cam = dynamic_cast<const Camera*>(&c); cam && !camera) {
-            camera = cam;
-        } else if (auto* l = dynamic_cast<const DirectionalLight*>(&c); l && !sun) {
-            sun = l;
+        const std::type_info& type = typeid(c);
+        if (type == typeid(MeshRenderer)) {
+            m_renderers.push_back(static_cast<const MeshRenderer*>(&c));
+        } else if (type == typeid(ParticleSystem)) {
+            m_systems.push_back(static_cast<const ParticleSystem*>(&c));
+        } else if (type == typeid(Camera) && !camera) {
+            camera = static_cast<const Camera*>(&c);
+        } else if (type == typeid(DirectionalLight) && !sun) {
+            sun = static_cast<const DirectionalLight*>(&c);
         }
     });
 
