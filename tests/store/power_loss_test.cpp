@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -189,103 +190,113 @@ constexpr std::uint64_t kLatestCut = 500;
 constexpr int kFrames = 60;
 constexpr int kTrialsPerStyle = 340;
 
+// Counted over rounds, two a trial.
 struct Tally {
-    int lostCommits = 0;      // trials that reopened older than their last commit
-    int keptUnsynced = 0;     // trials that reopened newer than their last sync
-    int cutDuringPlay = 0;    // trials cut by the armed write, not at the end
-    std::size_t mostLost = 0; // commits lost in one trial, at most
+    int lostCommits = 0;      // rounds that reopened older than their last commit
+    int keptUnsynced = 0;     // rounds that reopened newer than their last sync
+    int cutDuringPlay = 0;    // rounds cut by the armed write, not at the end
+    std::size_t mostLost = 0; // commits lost in one round, at most
 };
+
+// One stretch of play between power cuts, and what storage may hold after it.
+struct Round {
+    // committed[i]: the store after the i-th successful commit ([0]: as the
+    // round began, all of it on the disk); writesAfter[i]: the number of its
+    // last write.
+    std::vector<StoreMap> committed;
+    std::vector<std::uint64_t> writesAfter{0};
+    StoreMap model;
+    bool lastCommitFailed = false;
+    std::uint64_t syncedAt = 0; // the write count at the log's last sync
+    std::string cutReport;
+
+    explicit Round(const StoreMap& start) : committed{start}, model(start) {}
+
+    // The newest commit the synced log holds.
+    std::size_t durable() const {
+        std::size_t newest = 0;
+        for (std::size_t i = 0; i < writesAfter.size(); ++i) {
+            if (writesAfter[i] <= syncedAt) {
+                newest = i;
+            }
+        }
+        return newest;
+    }
+};
+
+// The store's rows as a tool reads them.
+StoreMap readRows(Db& db) {
+    StoreMap rows;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db.get(), "SELECT key, kind, value FROM store", -1, &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db.get());
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const auto text = [st](int column) {
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+        };
+        const std::string kind = text(1);
+        rows.insert_or_assign(text(0), kind == "int" ? StoreValue::ofInt(sqlite3_column_int(st, 2))
+                                       : kind == "float" ? StoreValue::ofFloat(static_cast<float>(
+                                                               sqlite3_column_double(st, 2)))
+                                                         : StoreValue::ofText(text(2)));
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
 
 class PowerLoss : public ::testing::TestWithParam<CutStyle> {
 protected:
     void trial(std::uint64_t seed, Tally& tally);
+    PowerCut nextCut(std::mt19937_64& rng) const;
+    // Plays until the armed cut, or cuts the power after the last frame.
+    void play(std::mt19937_64& rng, SaveStore& store, Round& round, Tally& tally);
+    void expectAllowed(const Round& round, const StoreMap& loaded, Tally& tally);
 };
 
-void PowerLoss::trial(std::uint64_t seed, Tally& tally) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const CutStyle& style = GetParam();
-    std::mt19937_64 rng(seed);
-    TempDir dir;
-    const fs::path file = dir.path() / "save.db";
+PowerCut PowerLoss::nextCut(std::mt19937_64& rng) const {
+    return {.atWrite = std::uniform_int_distribution<std::uint64_t>(1, kLatestCut)(rng),
+            .keepUnsynced = GetParam().keepUnsynced,
+            .tearLast = GetParam().tearLast,
+            .seed = rng()};
+}
 
-    // committed[i]: the store after the i-th successful commit ([0]: nothing
-    // yet); writesAfter[i]: the number of its last write.
-    std::vector<StoreMap> committed{StoreMap{}};
-    std::vector<std::uint64_t> writesAfter{0};
-    StoreMap model;
-    bool lastCommitFailed = false;
-    std::uint64_t syncedAt = 0;
-    std::string cutReport;
-    {
-        engine::MemoryLogSink log; // after the cut every commit complains
-        engine::ScopedLogSink scopedLog(log);
-        FaultVfs::Scope vfs;
-        vfs->setRealSync(false);
-        const PowerCut cut{.atWrite =
-                               std::uniform_int_distribution<std::uint64_t>(1, kLatestCut)(rng),
-                           .keepUnsynced = style.keepUnsynced,
-                           .tearLast = style.tearLast,
-                           .seed = rng()};
-        vfs->armPowerCut(cut);
-        // Small checkpoint thresholds: the log is checkpointed and started
-        // over many times in a trial.
-        const engine::SqliteStoreTuning tuning{.checkpointPages =
-                                                   std::uniform_int_distribution<int>(2, 40)(rng),
-                                               .checkpointPeriod = std::chrono::milliseconds(1)};
-        auto store =
-            std::make_unique<SaveStore>(std::make_unique<SqliteStoreBackend>(file, tuning));
-        for (int frame = 0; frame < kFrames && !vfs->dead(); ++frame) {
-            playFrame(rng, *store, model);
-            lastCommitFailed = !store->commit();
-            if (!lastCommitFailed) {
-                committed.push_back(model);
-                writesAfter.push_back(vfs->lastWriteOfThisThread());
-            }
-            const int pause = std::uniform_int_distribution<int>(0, 29)(rng);
-            if (pause == 0 && !store->hasPendingChanges()) {
-                store->quiet();
-            } else if (pause < 6) {
-                // Let the background checkpoint run between frames.
-                std::this_thread::sleep_for(std::chrono::microseconds(100 * pause));
-            }
+void PowerLoss::play(std::mt19937_64& rng, SaveStore& store, Round& round, Tally& tally) {
+    FaultVfs& vfs = FaultVfs::instance();
+    for (int frame = 0; frame < kFrames && !vfs.dead(); ++frame) {
+        playFrame(rng, store, round.model);
+        round.lastCommitFailed = !store.commit();
+        if (!round.lastCommitFailed) {
+            round.committed.push_back(round.model);
+            round.writesAfter.push_back(vfs.lastWriteOfThisThread());
         }
-        tally.cutDuringPlay += vfs->dead();
-        if (!vfs->dead()) {
-            vfs->cutPower(cut);
-        }
-        syncedAt = vfs->writesAtLastSync("save.db-wal");
-        cutReport = vfs->lastCutReport();
-        store.reset(); // closes what the dead machine had open
-    }
-    SCOPED_TRACE(cutReport);
-
-    std::size_t durable = 0; // the newest commit the synced log holds
-    for (std::size_t i = 0; i < writesAfter.size(); ++i) {
-        if (writesAfter[i] <= syncedAt) {
-            durable = i;
+        const int pause = std::uniform_int_distribution<int>(0, 29)(rng);
+        if (pause == 0 && !store.hasPendingChanges()) {
+            store.quiet();
+        } else if (pause < 6) {
+            // Let the background checkpoint run between frames.
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * pause));
         }
     }
-
-    // A store whose creation was cut is removed by the game itself.
-    if (fs::exists(file)) {
-        Db raw(file);
-        EXPECT_EQ(raw.value("PRAGMA integrity_check"), "ok");
+    tally.cutDuringPlay += vfs.dead();
+    if (!vfs.dead()) {
+        vfs.cutPower(nextCut(rng));
     }
-    engine::MemoryLogSink log;
-    engine::ScopedLogSink scopedLog(log);
-    SqliteStoreBackend backend(file);
-    StoreMap loaded;
-    const engine::StoreOpenReport report = backend.load(loaded);
-    ASSERT_TRUE(report.ok) << report.message;
-    ASSERT_FALSE(report.movedAside) << report.message;
+    round.syncedAt = vfs.writesAtLastSync("save.db-wal");
+    round.cutReport = vfs.lastCutReport();
+}
 
+void PowerLoss::expectAllowed(const Round& round, const StoreMap& loaded, Tally& tally) {
+    const std::size_t durable = round.durable();
+    const std::vector<StoreMap>& committed = round.committed;
     // The commit in flight at the cut may have reached the log whole.
     std::vector<const StoreMap*> candidates;
     for (std::size_t i = durable; i < committed.size(); ++i) {
         candidates.push_back(&committed[i]);
     }
-    if (lastCommitFailed) {
-        candidates.push_back(&model);
+    if (round.lastCommitFailed) {
+        candidates.push_back(&round.model);
     }
     const bool found = std::any_of(candidates.begin(), candidates.end(),
                                    [&loaded](const StoreMap* c) { return *c == loaded; });
@@ -307,10 +318,72 @@ void PowerLoss::trial(std::uint64_t seed, Tally& tally) {
     }
     const bool newerThanSynced = loaded != committed[durable];
     tally.keptUnsynced += newerThanSynced;
-    if (style.keepUnsynced == 0 && !style.tearLast) {
+    if (GetParam().keepUnsynced == 0 && !GetParam().tearLast) {
         // Every unsynced write dropped: what was synced, exactly.
         EXPECT_FALSE(newerThanSynced) << "commits after the last sync survived";
     }
+}
+
+// Two cuts: the first in a new save's play; the second in play on what the
+// first left, reopened through the shim, so that it can land in the first
+// checkpoint of a log rebuilt after a reboot. Then a reopen without faults.
+void PowerLoss::trial(std::uint64_t seed, Tally& tally) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 rng(seed);
+    TempDir dir;
+    const fs::path file = dir.path() / "save.db";
+    // Small checkpoint thresholds: the log is checkpointed and started over
+    // many times in a trial.
+    const engine::SqliteStoreTuning tuning{.checkpointPages =
+                                               std::uniform_int_distribution<int>(2, 40)(rng),
+                                           .checkpointPeriod = std::chrono::milliseconds(1)};
+    auto open = [&] {
+        return std::make_unique<SaveStore>(std::make_unique<SqliteStoreBackend>(file, tuning));
+    };
+    engine::MemoryLogSink log; // after a cut every commit complains
+    engine::ScopedLogSink scopedLog(log);
+
+    Round first{StoreMap{}};
+    {
+        FaultVfs::Scope vfs;
+        vfs->setRealSync(false);
+        vfs->armPowerCut(nextCut(rng));
+        auto store = open();
+        play(rng, *store, first, tally);
+    }
+    std::optional<Round> second;
+    {
+        SCOPED_TRACE("after the first cut: " + first.cutReport);
+        FaultVfs::Scope vfs;
+        vfs->setRealSync(false);
+        auto store = open();
+        ASSERT_TRUE(store->openReport().ok) << store->openReport().message;
+        ASSERT_FALSE(store->openReport().movedAside) << store->openReport().message;
+        StoreMap loaded;
+        {
+            Db raw(file);
+            EXPECT_EQ(raw.value("PRAGMA integrity_check"), "ok");
+            loaded = readRows(raw);
+        }
+        expectAllowed(first, loaded, tally);
+        if (HasFailure()) {
+            return;
+        }
+        second.emplace(loaded);
+        vfs->armPowerCut(nextCut(rng));
+        play(rng, *store, *second, tally);
+    }
+    SCOPED_TRACE("after the second cut: " + second->cutReport);
+    {
+        Db raw(file);
+        EXPECT_EQ(raw.value("PRAGMA integrity_check"), "ok");
+    }
+    SqliteStoreBackend backend(file);
+    StoreMap loaded;
+    const engine::StoreOpenReport report = backend.load(loaded);
+    ASSERT_TRUE(report.ok) << report.message;
+    ASSERT_FALSE(report.movedAside) << report.message;
+    expectAllowed(*second, loaded, tally);
 }
 
 TEST_P(PowerLoss, ReopensIntactWithNothingLostBeforeTheLastSync) {
@@ -319,14 +392,15 @@ TEST_P(PowerLoss, ReopensIntactWithNothingLostBeforeTheLastSync) {
         trial(GetParam().firstSeed + static_cast<std::uint64_t>(i), tally);
     }
     // Trials that never lose anything, or never cut during play, test nothing.
-    EXPECT_GT(tally.lostCommits, kTrialsPerStyle / 4);
-    EXPECT_GT(tally.cutDuringPlay, kTrialsPerStyle / 2);
+    constexpr int rounds = 2 * kTrialsPerStyle;
+    EXPECT_GT(tally.lostCommits, rounds / 4);
+    EXPECT_GT(tally.cutDuringPlay, rounds / 2);
     if (GetParam().keepUnsynced > 0) {
         EXPECT_GT(tally.keptUnsynced, 0);
     }
-    std::printf("%s: %d trials, %d cut during play, %d lost commits (up to %zu), %d kept "
-                "unsynced ones\n",
-                GetParam().name, kTrialsPerStyle, tally.cutDuringPlay, tally.lostCommits,
+    std::printf("%s: %d trials, %d cuts, %d of them during play; %d reopened older than their "
+                "last commit (up to %zu commits older), %d newer than their last sync\n",
+                GetParam().name, kTrialsPerStyle, rounds, tally.cutDuringPlay, tally.lostCommits,
                 tally.mostLost, tally.keptUnsynced);
 }
 
