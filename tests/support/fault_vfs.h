@@ -7,9 +7,11 @@
 //    that would grow the files past it fails with SQLITE_FULL
 //    (SQLITE_IOERR_SHMSIZE for shared memory) and writes nothing; shrinking
 //    and deleting give the space back. Raising it is "space returns".
-//  - A write fault (setWriteFault): every write, truncate and new shared-memory
-//    region fails with the given code (SQLITE_IOERR_WRITE for a failing disk,
-//    SQLITE_READONLY for one remounted read-only).
+//  - A write fault (setWriteFault): every write and truncate fails with the
+//    given code (SQLITE_IOERR_WRITE for a failing disk, SQLITE_READONLY for one
+//    remounted read-only); a new shared-memory region fails with
+//    SQLITE_IOERR_SHMSIZE, a deletion with SQLITE_IOERR_DELETE, and a file
+//    that does not exist yet cannot be created (SQLITE_CANTOPEN).
 //  - Open faults (setOpenFault): a file whose path ends with a suffix cannot be
 //    opened at all, or only for reading (as a file owned by another user or on a
 //    read-only folder; a new file there cannot be created). A "-shm" suffix
@@ -22,8 +24,9 @@
 //    deletes the -shm files as a reboot does, and from then on every call fails
 //    (opens, reads, writes, syncs, locks), as on a dead machine; only closing
 //    and unlocking still release what they hold. Reopen the files through the
-//    real VFS afterwards (Scope's end, or restoreDefault) to see what survived.
-//    A deletion counts as synced at once.
+//    real VFS afterwards (Scope's end, or restoreDefault), or through this one
+//    after reset() as after a reboot, to see what survived. A deletion counts
+//    as synced at once.
 //
 // One process-wide instance, registered under kName. The controls and the
 // files' calls share one mutex, so the store's background thread may write
