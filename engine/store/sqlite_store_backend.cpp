@@ -31,7 +31,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(250);
 // After a round could not start the log over, wait this long before trying
 // again.
 constexpr auto kRestartRetry = std::chrono::seconds(5);
-constexpr int kJournalSizeLimit = 4 << 20; // bytes a restarted log is trimmed to
+constexpr int kJournalSizeLimit = 16 << 20; // bytes a restarted log is trimmed to
 constexpr int kShortLogPages = 32;         // a round's pages once the disk was found full
 constexpr int kMinRoundPages = 8;
 // The free space is looked at again after this many new log pages (or a

@@ -25,7 +25,7 @@ namespace engine {
 // When the background thread checkpoints. The defaults suit the game; tests
 // shrink them to see the log stay bounded.
 struct SqliteStoreTuning {
-    int checkpointPages = 1000; // new log pages (4 KiB each) that call for a checkpoint
+    int checkpointPages = 4000; // new log pages (4 KiB each) that call for a checkpoint
     std::chrono::milliseconds checkpointPeriod{2000}; // else checkpoint this long after the last
     // Bytes free where the save is, looked at by the background thread before
     // each round; empty: the save folder's file system. The log may take a
