@@ -1,6 +1,8 @@
 // The save store's hot paths beside their baselines, in one run:
 //   get/set against a plain std::unordered_map of the same keys;
-//   a frame's commit against SQLite autocommitting every set;
+//   a frame's commit against one plain SQLite WAL transaction of the same
+//   rows (the goal: at most 1.2 times its time) and against SQLite
+//   autocommitting every set;
 //   the commit time of 100,000 frames on the game thread (tail);
 //   opening a store of 10,000 keys.
 // The files go to a fresh folder under the system temp directory (TMPDIR),

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/store/save_store.h"
 #include "store_test_support.h"
+#include "support/concat.h"
 #include "support/fault_vfs.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST_F(SaveFaults, SaveFolderDeletedDuringPlayIsWrittenAgainWhole) {
         auto store = openStore(file);
         ASSERT_TRUE(store->openReport().ok);
         for (int i = 0; i < 50; ++i) {
-            store->setInt("key" + std::to_string(i), i);
+            store->setInt(test::concat("key", std::to_string(i)), i);
         }
         store->setText("name", "worker");
         ASSERT_TRUE(store->commit());
@@ -217,7 +218,8 @@ TEST_F(FaultyDisk, FullDiskStopsSavingOnlyUntilThereIsRoomAndLosesNothing) {
         store->takeNotice();
         // A save of some size, then the disk fills up around it.
         for (int i = 0; i < 200; ++i) {
-            store->setText("chamber" + std::to_string(i), std::string(100, 'a' + i % 26));
+            store->setText(test::concat("chamber", std::to_string(i)),
+                           std::string(100, 'a' + i % 26));
         }
         ASSERT_TRUE(store->commit());
         m_vfs->setFreeBytes(freeKb * 1024);
@@ -228,7 +230,8 @@ TEST_F(FaultyDisk, FullDiskStopsSavingOnlyUntilThereIsRoomAndLosesNothing) {
         int frame = 0;
         for (; frame < 1500; ++frame) {
             store->setInt("frame", frame);
-            store->setText("chamber" + std::to_string(frame % 200), std::string(100, 'z'));
+            store->setText(test::concat("chamber", std::to_string(frame % 200)),
+                           std::string(100, 'z'));
             failed += store->commit() ? 0 : 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -281,12 +284,12 @@ TEST_F(FaultyDisk, PauseOnAFullDiskSavesOnceTheLogGivesItsSpaceBackAndQuitSaysWh
     tuning.checkpointPeriod = std::chrono::hours(1);
     auto store = openStore(m_file, tuning);
     for (int i = 0; i < 300; ++i) {
-        store->setText("t" + std::to_string(i), std::string(1000, 'x'));
+        store->setText(test::concat("t", std::to_string(i)), std::string(1000, 'x'));
     }
     ASSERT_TRUE(store->commit());
     store->quiet(); // the file now has its pages
     for (int frame = 0; frame < 300; ++frame) {
-        store->setText("t" + std::to_string(frame), std::string(1000, 'y'));
+        store->setText(test::concat("t", std::to_string(frame)), std::string(1000, 'y'));
         ASSERT_TRUE(store->commit());
     }
     // Every free byte is gone; the log holds some 1.2 MB of frames.
