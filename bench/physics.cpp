@@ -2,13 +2,16 @@
 // take medians when run with --benchmark_repetitions):
 //   a first-hit ray cast through engine::PhysicsWorld against the same ray
 //   made directly on a Bullet world holding the same 1,000 static boxes;
-//   one physics step of that field, ours (which reads every placement) and
-//   Bullet's alone;
+//   one physics step of that field, ours and Bullet's alone;
+//   one physics step of 10,000 boxes of which 1 % are kinematic bodies moved
+//   before each step: ours (the movers' transforms set by script) against a
+//   bare Bullet world doing the same with setWorldTransform;
 //   one character-controller move (collide-and-slide, up to 3 sweeps across),
 //   in the open, sliding along a wall and pressed into a corner.
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/runtime.h"
 
 #include "ratio_reporter.h"
@@ -18,6 +21,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -182,8 +186,7 @@ void BM_Raycast_BulletGjkCast(benchmark::State& state) {
     rayDirect(state, btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest);
 }
 
-// A step of the 1,000-box field: ours reads every collider's placement
-// first (transforms carry no change flags), Bullet's has nothing to read.
+// A step of the 1,000-box field, none of which moves.
 void BM_Step_Ours(benchmark::State& state) {
     Ours& w = ours();
     for (auto _ : state) {
@@ -196,6 +199,144 @@ void BM_Step_Bullet(benchmark::State& state) {
     for (auto _ : state) {
         w.world.stepSimulation(kDt, 0, kDt);
     }
+}
+
+// 10,000 boxes on a 100 x 100 floor grid, every hundredth a kinematic body
+// sliding to and fro across its cell, into its neighbours' reach.
+constexpr int kBigSide = 100;
+constexpr int kMoverEvery = 100;
+
+struct BigField {
+    std::vector<Placed> boxes;
+    BigField() {
+        std::mt19937 rng(99);
+        std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
+        std::uniform_real_distribution<float> size(0.5f, 2.f);
+        for (int i = 0; i < kBigSide * kBigSide; ++i) {
+            const glm::vec3 cell(static_cast<float>(i % kBigSide), 0.f,
+                                 static_cast<float>(i / kBigSide));
+            boxes.push_back({cell * 3.f + glm::vec3(jitter(rng), 0.f, jitter(rng)),
+                             {size(rng), size(rng), size(rng)}});
+        }
+    }
+    static bool mover(std::size_t i) { return i % kMoverEvery == 0; }
+    // Where mover i stands at step n.
+    static glm::vec3 at(const Placed& p, std::size_t i, std::uint64_t n) {
+        const float phase = static_cast<float>(n) * 0.1f + static_cast<float>(i);
+        return p.position + glm::vec3(1.2f * std::sin(phase), 0.f, 0.f);
+    }
+};
+
+const BigField& bigField() {
+    static const BigField f;
+    return f;
+}
+
+struct BigOurs {
+    engine::Runtime rt;
+    engine::PhysicsWorld world;
+    std::vector<std::pair<std::size_t, engine::Transform*>> movers;
+    std::uint64_t n = 0;
+
+    BigOurs() {
+        const auto& boxes = bigField().boxes;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            engine::GameObject* o = rt.scene.createObject("Box");
+            o->transform().localPosition = boxes[i].position;
+            o->addComponent<engine::BoxCollider>()->size = boxes[i].size;
+            if (BigField::mover(i)) {
+                o->addComponent<engine::Rigidbody>()->isKinematic = true;
+                movers.emplace_back(i, &o->transform());
+            }
+        }
+        for (int i = 0; i < 20; ++i) {
+            step();
+        }
+    }
+    void step() {
+        ++n;
+        for (auto& [i, t] : movers) {
+            t->localPosition = BigField::at(bigField().boxes[i], i, n);
+        }
+        world.step(kDt);
+    }
+};
+
+struct BigDirect {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<std::pair<std::size_t, btRigidBody*>> movers;
+    std::uint64_t n = 0;
+
+    BigDirect() {
+        world.setForceUpdateAllAabbs(false);
+        const auto& boxes = bigField().boxes;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Placed& p = boxes[i];
+            auto shape =
+                std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f);
+            const btTransform at(btQuaternion::getIdentity(),
+                                 btVector3(p.position.x, p.position.y, p.position.z));
+            if (BigField::mover(i)) {
+                btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape.get());
+                auto body = std::make_unique<btRigidBody>(info);
+                body->setWorldTransform(at);
+                body->setCollisionFlags(body->getCollisionFlags() |
+                                        btCollisionObject::CF_KINEMATIC_OBJECT);
+                body->forceActivationState(DISABLE_DEACTIVATION);
+                world.addRigidBody(body.get());
+                movers.emplace_back(i, body.get());
+                objects.push_back(std::move(body));
+            } else {
+                auto o = std::make_unique<btCollisionObject>();
+                o->setCollisionShape(shape.get());
+                o->setWorldTransform(at);
+                o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+                o->forceActivationState(ISLAND_SLEEPING);
+                world.addCollisionObject(o.get());
+                objects.push_back(std::move(o));
+            }
+            shapes.push_back(std::move(shape));
+        }
+        for (int i = 0; i < 20; ++i) {
+            step();
+        }
+    }
+    ~BigDirect() {
+        for (auto& o : objects) {
+            world.removeCollisionObject(o.get());
+        }
+    }
+    void step() {
+        ++n;
+        for (auto& [i, body] : movers) {
+            const glm::vec3 p = BigField::at(bigField().boxes[i], i, n);
+            body->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        }
+        world.stepSimulation(kDt, 0, kDt);
+    }
+};
+
+void BM_Step10k_Ours(benchmark::State& state) {
+    static BigOurs w;
+    for (auto _ : state) {
+        w.step();
+    }
+    state.counters["colliders"] = static_cast<double>(w.world.colliderCount());
+}
+
+void BM_Step10k_Bullet(benchmark::State& state) {
+    static BigDirect w;
+    for (auto _ : state) {
+        w.step();
+    }
+    state.counters["manifolds"] = static_cast<double>(w.dispatcher.getNumManifolds());
 }
 
 // Players on a wide floor: one walking a circle in the open, one sliding
@@ -277,6 +418,8 @@ BENCHMARK(BM_Raycast_Bullet);
 BENCHMARK(BM_Raycast_BulletGjkCast);
 BENCHMARK(BM_Step_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step_Bullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step10k_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step10k_Bullet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_Open)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_AlongWall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_IntoCorner)->Unit(benchmark::kMicrosecond);
@@ -307,8 +450,14 @@ int main(int argc, char** argv) {
                     ns["BM_Raycast_BulletGjkCast"]);
     }
     if (has("BM_Step_Ours") && has("BM_Step_Bullet")) {
-        std::printf("step, ours (reads 1,000 placements):  %6.2f us  (Bullet alone %.2f us)\n",
+        std::printf("step, ours (1,000 still colliders):   %6.2f us  (Bullet alone %.2f us)\n",
                     ns["BM_Step_Ours"] / 1000.0, ns["BM_Step_Bullet"] / 1000.0);
+    }
+    if (has("BM_Step10k_Ours") && has("BM_Step10k_Bullet")) {
+        std::printf("ratio step 10k (1%% moving) ours/bullet: %5.2f  (%.1f us vs %.1f us; target "
+                    "<= 1.5)\n",
+                    ns["BM_Step10k_Ours"] / ns["BM_Step10k_Bullet"], ns["BM_Step10k_Ours"] / 1000.0,
+                    ns["BM_Step10k_Bullet"] / 1000.0);
     }
     const double ray = has("BM_Raycast_Bullet") ? ns["BM_Raycast_Bullet"] : 0.0;
     for (const auto& [name, label] :

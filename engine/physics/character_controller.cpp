@@ -293,7 +293,7 @@ int CharacterController::move(const glm::vec3& motion) {
     }
     for (std::size_t i = 0; i < others.size(); ++i) {
         Collider* other = others[i].get();
-        if (!other) {
+        if (!physics_detail::live(this) || !physics_detail::live(other)) {
             continue;
         }
         const auto& touch = r.touches[firstTouch[i]];

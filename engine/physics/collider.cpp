@@ -11,7 +11,7 @@
 
 namespace engine {
 
-// Membership and the Bullet-facing queries live in physics_world.cpp.
+// Membership lives in physics_world.cpp, the Bullet-facing queries in physics_shapes.cpp.
 
 Collider::~Collider() {
     if (m_world) {

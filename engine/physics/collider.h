@@ -1,7 +1,11 @@
 #pragma once
 // Collision shapes on scene objects. A collider is static unless its object
 // or a parent carries a Rigidbody; it follows its object's world placement (position,
-// rotation, lossy scale) and its own fields, read before each physics step.
+// rotation, lossy scale) and its own fields. Before each physics step the world
+// reads the colliders whose object or a parent changed since the last step,
+// and no others: a collider whose fields alone change (size, centre, trigger
+// flag) is read again when it or a parent moves, or when it is switched off
+// and on. Character controllers are read at every step.
 // It takes part while its object is shown and it is enabled, and leaves the
 // world when hidden, switched off or destroyed. A collider just switched on
 // is built at the next query or step, so fields set right after adding the

@@ -4,7 +4,7 @@
 // system; it must exist before the colliders are switched on, and it must
 // outlive the frames it is stepped in. Scripts reach it through physics().
 //
-// Each physics step reads the colliders' placements, advances the bodies by
+// Each physics step reads the placements that changed (see Collider), advances the bodies by
 // exactly the fixed interval, writes the bodies' placements back to their
 // objects, and works out which pairs touch. The reports go out after the step.
 //
@@ -71,7 +71,7 @@ public:
                                        int layerMask = kDefaultRaycastLayers,
                                        TriggerQuery triggers = TriggerQuery::Hit) const;
 
-    // Reads every collider's placement and fields now; each step does this
+    // Reads the placements changed since the last step now; each step does this
     // first. Call it when a ray must see a transform changed since the step.
     void syncTransforms();
 

@@ -9,34 +9,43 @@
 
 namespace engine::physics_detail {
 
+// Whether c is still on its object: not removed, nor on its way out.
+inline bool kept(const Component* c) {
+    const std::vector<Component*> now = c->gameObject().getComponents<Component>();
+    return std::find(now.begin(), now.end(), c) != now.end();
+}
+
 // Reports pass only between colliders still in the world, neither they nor
-// their objects on their way out.
+// their objects on their way out. The flags answer most cases; only a
+// collider in the world on a live object needs its object's list.
 inline bool live(const Collider* c) {
-    if (!c || !c->inWorld() || c->gameObject().destroyPending()) {
-        return false;
-    }
-    const std::vector<Collider*> kept = c->gameObject().getComponents<Collider>();
-    return std::find(kept.begin(), kept.end(), c) != kept.end();
+    return c && c->inWorld() && !c->gameObject().destroyPending() && kept(c);
 }
 
 // Calls `call` on each shown, enabled listener on `target` while both
-// colliders stay live; listeners may hide, destroy or move anything.
+// colliders stay live; listeners may hide, destroy or move anything. The
+// callers have checked both colliders; only a call can change that, so the
+// checks are repeated after calls only.
 template <class Fn> void deliver(GameObject& target, Collider& self, Collider& other, Fn&& call) {
     const std::vector<Component*> components = target.getComponents<Component>();
+    bool called = false;
     for (Component* c : components) {
-        if (!live(&self) || !live(&other)) {
-            return;
-        }
         auto* listener = dynamic_cast<PhysicsListener*>(c);
-        if (!listener || !c->isActiveAndEnabled()) {
+        if (!listener) {
             continue;
         }
-        // An earlier listener may have removed this one.
-        const std::vector<Component*> now = target.getComponents<Component>();
-        if (std::find(now.begin(), now.end(), c) == now.end()) {
+        if (called && (!live(&self) || !live(&other) || !kept(c))) {
+            // An earlier listener may have removed this one, or a collider.
+            if (!live(&self) || !live(&other)) {
+                return;
+            }
+            continue;
+        }
+        if (!c->isActiveAndEnabled()) {
             continue;
         }
         call(*listener);
+        called = true;
     }
 }
 

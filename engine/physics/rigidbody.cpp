@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// The Bullet-facing parts (velocity, impulses) live in physics_world.cpp.
+// The Bullet-facing parts (velocity, impulses) live in physics_shapes.cpp.
 
 Rigidbody::~Rigidbody() {
     // Only reached when the scene skipped onDisable; the object is going.

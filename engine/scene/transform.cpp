@@ -4,7 +4,27 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cstring>
+
 namespace engine {
+
+Transform::Transform(const Transform& other)
+    : localPosition(other.localPosition), localRotation(other.localRotation),
+      localScale(other.localScale), m_owner(other.m_owner) {}
+
+Transform& Transform::operator=(const Transform& other) {
+    localPosition = other.localPosition;
+    localRotation = other.localRotation;
+    localScale = other.localScale;
+    return *this;
+}
+
+Transform::~Transform() {
+    if (m_watcher) {
+        m_watcher->drop(*this);
+    }
+}
 
 Transform* Transform::parent() const {
     GameObject* p = m_owner->parent();
@@ -76,6 +96,79 @@ glm::vec3 Transform::localEulerAngles() const {
 
 void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
     localRotation = glm::quat(glm::radians(degrees));
+}
+
+TransformWatcher::~TransformWatcher() {
+    for (Seen& s : m_seen) {
+        s.transform->m_watcher = nullptr;
+    }
+}
+
+namespace {
+
+constexpr std::size_t kAhead = 8;
+
+} // namespace
+
+void TransformWatcher::compare() {
+    m_changed.clear();
+    const std::size_t n = m_seen.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Seen& s = m_seen[i];
+        // Memory bound: the transforms lie all over the heap, so fetch ahead.
+        if (i + kAhead < n) {
+            const char* next = reinterpret_cast<const char*>(m_seen[i + kAhead].transform);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + sizeof(Transform));
+        }
+        const Transform& t = *s.transform;
+        // Bitwise: cheaper than ten float compares, and a NaN left alone
+        // stays unchanged.
+        if (std::memcmp(&s.position, &t.localPosition, sizeof s.position) != 0 ||
+            std::memcmp(&s.rotation, &t.localRotation, sizeof s.rotation) != 0 ||
+            std::memcmp(&s.scale, &t.localScale, sizeof s.scale) != 0 ||
+            s.parent != t.m_owner->parent()) {
+            take(s);
+            m_changed.push_back(s.transform);
+        }
+    }
+}
+
+void TransformWatcher::take(Seen& s) {
+    const Transform& t = *s.transform;
+    s.position = t.localPosition;
+    s.rotation = t.localRotation;
+    s.scale = t.localScale;
+    s.parent = t.m_owner->parent();
+}
+
+bool TransformWatcher::watch(Transform& t) {
+    if (t.m_watcher) {
+        return t.m_watcher == this;
+    }
+    t.m_watcher = this;
+    t.m_watchSlot = static_cast<std::uint32_t>(m_seen.size());
+    m_seen.push_back(Seen{&t, {}, {}, {}, nullptr});
+    take(m_seen.back());
+    return true;
+}
+
+void TransformWatcher::unwatch(Transform& t) {
+    if (t.m_watcher == this) {
+        drop(t);
+    }
+}
+
+void TransformWatcher::drop(Transform& t) {
+    const std::uint32_t i = t.m_watchSlot;
+    if (i != m_seen.size() - 1) {
+        m_seen[i] = m_seen.back();
+        m_seen[i].transform->m_watchSlot = i;
+    }
+    m_seen.pop_back();
+    t.m_watcher = nullptr;
+    // A look under way must not hand it out any more.
+    std::replace(m_changed.begin(), m_changed.end(), &t, static_cast<Transform*>(nullptr));
 }
 
 } // namespace engine

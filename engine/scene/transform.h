@@ -5,13 +5,21 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
 class GameObject;
+class TransformWatcher;
 
 class Transform {
 public:
     explicit Transform(GameObject& owner) : m_owner(&owner) {}
+    // A copy takes the values, never the watcher's bookkeeping.
+    Transform(const Transform& other);
+    Transform& operator=(const Transform& other);
+    ~Transform();
 
     GameObject& gameObject() const { return *m_owner; }
     Transform* parent() const;
@@ -44,8 +52,62 @@ public:
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(const glm::vec3& degrees);
 
+    // Whether `watcher` looks at this transform's changes.
+    bool watchedBy(const TransformWatcher& watcher) const { return m_watcher == &watcher; }
+
 private:
+    friend class TransformWatcher;
     GameObject* m_owner;
+    TransformWatcher* m_watcher = nullptr;
+    std::uint32_t m_watchSlot = 0;
+};
+
+// Tells a reader that keeps copies of world placements (the physics world)
+// which of the transforms it depends on changed since it last looked. The
+// local values are plain fields that anyone may write, so a look compares
+// them with the values last seen instead of trusting setters; it touches
+// only the watched transforms, packed in one array. A transform has at most
+// one watcher; a dying transform leaves its watcher by itself.
+class TransformWatcher {
+public:
+    TransformWatcher() = default;
+    TransformWatcher(const TransformWatcher&) = delete;
+    TransformWatcher& operator=(const TransformWatcher&) = delete;
+    ~TransformWatcher();
+
+    // False when another watcher has it. Watching twice changes nothing.
+    bool watch(Transform& t);
+    void unwatch(Transform& t);
+    std::size_t size() const { return m_seen.size(); }
+
+    // Calls changed(t) for each watched transform whose local values or
+    // parent differ from the last look (or from when it was first watched),
+    // and takes the new values as seen. `changed` may watch and unwatch.
+    template <class Fn> void look(Fn&& changed) {
+        compare();
+        // Apart from the comparison, so that the callback may change the array.
+        for (std::size_t i = 0; i < m_changed.size(); ++i) {
+            if (m_changed[i]) {
+                changed(*m_changed[i]);
+            }
+        }
+        m_changed.clear();
+    }
+
+private:
+    friend class Transform;
+    struct Seen {
+        Transform* transform;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+        const GameObject* parent;
+    };
+    void compare(); // fills m_changed
+    static void take(Seen& s);
+    void drop(Transform& t); // from the array; the transform is let go
+    std::vector<Seen> m_seen;
+    std::vector<Transform*> m_changed; // of the look under way
 };
 
 } // namespace engine

@@ -1,0 +1,179 @@
+// What the character controller asks of the world: sweeps, the push out of
+// overlaps, placing it, and what its moves touched.
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+// What a controller's sweep or overlap test may meet: solids of other objects.
+bool blocksController(const btCollisionObject* o, const btCollisionObject* self,
+                      const GameObject* owner) {
+    if (o == self) {
+        return false;
+    }
+    const Entry* e = entryOf(o);
+    return e && e->owner != owner && e->kind != Entry::Kind::Trigger;
+}
+
+struct ControllerSweep : btCollisionWorld::ConvexResultCallback {
+    ControllerSweep(const btCollisionObject* s, const GameObject* o, const btVector3& d)
+        : self(s), owner(o), dir(d) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return blocksController(static_cast<const btCollisionObject*>(proxy->m_clientObject), self,
+                                owner);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        if (n.length2() < 1e-12f) {
+            return m_closestHitFraction;
+        }
+        n.normalize();
+        // A surface the motion leaves or runs along does not stop it; near the
+        // start the test is loose so that a capsule resting on a surface can
+        // slide over it.
+        const btScalar along = n.dot(dir);
+        if (along >= 0.f || (r.m_hitFraction < 1e-3f && along > -0.02f)) {
+            return m_closestHitFraction;
+        }
+        m_closestHitFraction = r.m_hitFraction;
+        object = r.m_hitCollisionObject;
+        childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        normal = n;
+        point = r.m_hitPointLocal; // world space for convex sweeps
+        return r.m_hitFraction;
+    }
+    const btCollisionObject* self;
+    const GameObject* owner;
+    btVector3 dir;
+    const btCollisionObject* object = nullptr;
+    int childIndex = -1;
+    btVector3 normal{0.f, 0.f, 0.f};
+    btVector3 point{0.f, 0.f, 0.f};
+};
+
+// The push out of everything a controller overlaps: per axis, opposite pushes
+// meet halfway (a capsule wedged between floor and ceiling stays centred).
+struct ControllerOverlap : btCollisionWorld::ContactResultCallback {
+    ControllerOverlap(const btCollisionObject* s, const GameObject* o) : self(s), owner(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return blocksController(static_cast<const btCollisionObject*>(proxy->m_clientObject), self,
+                                owner);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const btScalar d = cp.getDistance();
+        if (d >= -1e-4f) {
+            return 0.f;
+        }
+        // The normal points from object 1 toward object 0.
+        const btVector3 n =
+            w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        const btVector3 push = n * -d;
+        for (int i = 0; i < 3; ++i) {
+            most[i] = std::max(most[i], push[i]);
+            least[i] = std::min(least[i], push[i]);
+        }
+        return 0.f;
+    }
+    glm::vec3 result() const {
+        glm::vec3 r{0.f};
+        for (int i = 0; i < 3; ++i) {
+            r[i] =
+                most[i] > 0.f && least[i] < 0.f ? (most[i] + least[i]) * 0.5f : most[i] + least[i];
+        }
+        return r;
+    }
+    const btCollisionObject* self;
+    const GameObject* owner;
+    btScalar most[3] = {0.f, 0.f, 0.f};
+    btScalar least[3] = {0.f, 0.f, 0.f};
+};
+
+} // namespace
+
+// Character controller support
+
+void PhysicsWorld::prepareController(CharacterController& c) {
+    m_impl->flush();
+    ColliderState* st = c.m_state;
+    if (st && controllerChanged(*st)) {
+        m_impl->unbuild(*st);
+        m_impl->build(*st);
+    }
+}
+
+bool PhysicsWorld::sweepController(const CharacterController& c, const glm::vec3& from,
+                                   const glm::vec3& motion, SweepHit& hit) const {
+    const ColliderState* st = c.m_state;
+    const float length = glm::length(motion);
+    if (!st || !st->sweepShape || !(length > 0.f)) {
+        return false;
+    }
+    const btVector3 dir = toBt(motion / length);
+    ControllerSweep cb(st->object.get(), st->owner, dir);
+    const btTransform a(btQuaternion::getIdentity(), toBt(from));
+    const btTransform b(btQuaternion::getIdentity(), toBt(from + motion));
+    m_impl->world.convexSweepTest(st->sweepShape.get(), a, b, cb, 0.f);
+    if (!cb.object) {
+        return false;
+    }
+    hit.collider = entryOf(cb.object)->colliderAt(cb.childIndex);
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = toGlm(cb.point);
+    hit.normal = toGlm(cb.normal);
+    return hit.collider != nullptr;
+}
+
+glm::vec3 PhysicsWorld::controllerPushOut(const CharacterController& c,
+                                          const glm::vec3& center) const {
+    const ColliderState* st = c.m_state;
+    if (!st || !st->object) {
+        return glm::vec3(0.f);
+    }
+    btCollisionObject& o = *st->object;
+    const btTransform kept = o.getWorldTransform();
+    o.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    ControllerOverlap cb(&o, st->owner);
+    m_impl->world.contactTest(&o, cb);
+    o.setWorldTransform(kept);
+    return cb.result();
+}
+
+void PhysicsWorld::placeController(CharacterController& c, const glm::vec3& center) {
+    ColliderState* st = c.m_state;
+    if (!st || !st->object) {
+        return;
+    }
+    st->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    m_impl->world.updateSingleAabb(st->object.get());
+    st->placement = placementOf(*st->owner);
+}
+
+void PhysicsWorld::noteControllerMove(CharacterController& c,
+                                      const std::vector<SweepHit>& touches) {
+    ColliderState* st = c.m_state;
+    if (!st) {
+        return;
+    }
+    // It touches what its moves since the last step touched; without a move
+    // in between it still touches what it touched before.
+    if (!st->movedSinceStep) {
+        st->touches.clear();
+        st->movedSinceStep = true;
+    }
+    for (const SweepHit& h : touches) {
+        const bool known =
+            std::any_of(st->touches.begin(), st->touches.end(),
+                        [&](const ColliderState::Touch& t) { return t.other.get() == h.collider; });
+        if (!known && h.collider && h.collider->m_state) {
+            st->touches.push_back({h.collider, h.collider->m_state->serial, h.point, h.normal});
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,325 @@
+#pragma once
+// The Bullet side of the physics world, shared by the physics_*.cpp files of
+// this folder and nothing else: no other part of the engine or the game sees
+// a Bullet header.
+#include "engine/log.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+namespace physics_detail {
+
+inline btVector3 toBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat toGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+// Solid pairs this close count as touching: resting bodies hover within
+// Bullet's contact margin rather than exactly at zero.
+constexpr float kContactSlop = 0.01f;
+// Rays and shapes stay finite and non-degenerate.
+constexpr float kMaxRayDistance = 1e6f;
+constexpr float kMinExtent = 1e-4f;
+constexpr float kMinMass = 1e-4f;
+constexpr float kDefaultBoxMargin = 0.04f;
+
+inline int layerBit(int layer) {
+    return layer >= 0 && layer < 32 ? static_cast<int>(1u << static_cast<unsigned>(layer)) : 0;
+}
+
+// Where an object stands, as last read or written.
+struct Placement {
+    glm::vec3 position{0.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 scale{1.f};
+    bool operator==(const Placement&) const = default;
+};
+
+inline Placement placementOf(const GameObject& o) {
+    const Transform& t = o.transform();
+    return {t.position(), t.rotation(), t.lossyScale()};
+}
+
+inline btTransform makeTransform(const glm::vec3& position, const glm::quat& rotation) {
+    return btTransform(toBt(rotation), toBt(position));
+}
+
+inline bool sameShape(const ColliderShape& a, const ColliderShape& b) {
+    return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.vertices == b.vertices && a.indices == b.indices;
+}
+
+} // namespace physics_detail
+
+// What the user pointer of each Bullet object leads to.
+struct Entry {
+    enum class Kind { Solid, Trigger, Body, Controller };
+    Kind kind = Kind::Solid;
+    bool moving = false; // statics never pair with statics
+    GameObject* owner = nullptr;
+    const BodyState* group = nullptr;  // a body, and the triggers riding on it
+    ColliderState* collider = nullptr; // all but bodies
+    BodyState* body = nullptr;         // bodies
+
+    Collider* colliderAt(int childIndex) const;
+};
+
+struct ColliderState {
+    Collider* component = nullptr;
+    GameObject* owner = nullptr;
+    std::uint64_t serial = 0;
+    std::size_t index = 0; // in Impl::colliders
+    bool controller = false;
+    // Built at the next query or step, so that fields set right after the
+    // component was added count.
+    bool pending = true;
+    std::size_t pendingIndex = 0; // in Impl::pending while pending
+    // Its object or a parent moved since the last sync.
+    bool moved = false;
+    // Some transform above it could not be watched: read at every sync.
+    bool untracked = false;
+    Entry entry;
+
+    ColliderShape built; // the description the shape was made from
+    bool builtTrigger = false;
+    physics_detail::Placement placement;
+    glm::vec3 offset{0.f}; // centre in object space, after scale
+    // Inside a body: where the collider's object sits in the body's object.
+    glm::vec3 inBodyPosition{0.f};
+    glm::quat inBodyRotation{1.f, 0.f, 0.f, 0.f};
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btCollisionObject> object; // null inside a body or without a shape
+    BodyState* body = nullptr;                 // the body whose compound holds the shape
+    BodyState* riding = nullptr;               // a trigger's body, which carries it
+
+    // Character controllers: the capsule swept in moves (inflated by the
+    // skin) and what its moves touched since the last step.
+    std::unique_ptr<btCapsuleShape> sweepShape;
+    float builtRadius = 0.f;
+    float builtHeight = 0.f;
+    float builtSkin = 0.f;
+    struct Touch {
+        Ref<Collider> other;
+        std::uint64_t serial = 0; // of other when touched; it may have left since
+        glm::vec3 point{0.f};
+        glm::vec3 normal{0.f};
+    };
+    std::vector<Touch> touches;
+    bool movedSinceStep = false;
+};
+
+struct BodyState {
+    Rigidbody* component = nullptr;
+    GameObject* owner = nullptr;
+    std::size_t index = 0; // in Impl::bodies
+    Entry entry;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> children; // compound child i is children[i]
+    std::vector<ColliderState*> riders;   // triggers it carries
+    bool moved = false;                   // its object or a parent, since the last sync
+    bool untracked = false;               // read at every sync (see ColliderState)
+    physics_detail::Placement placement;
+    float mass = 0.f;
+    bool kinematic = false;
+    bool gravity = true;
+};
+
+inline Collider* Entry::colliderAt(int childIndex) const {
+    if (kind != Kind::Body) {
+        return collider ? collider->component : nullptr;
+    }
+    if (body->children.empty()) {
+        return nullptr;
+    }
+    const std::size_t i = childIndex >= 0 ? static_cast<std::size_t>(childIndex) : 0;
+    return body->children[std::min(i, body->children.size() - 1)]->component;
+}
+
+namespace physics_detail {
+
+inline const Entry* entryOf(const btCollisionObject* o) {
+    return o ? static_cast<const Entry*>(o->getUserPointer()) : nullptr;
+}
+
+inline bool pairWanted(const Entry& a, const Entry& b) {
+    using Kind = Entry::Kind;
+    if (a.owner == b.owner || (!a.moving && !b.moving) || (a.group && a.group == b.group)) {
+        return false;
+    }
+    if (a.kind == Kind::Trigger && b.kind == Kind::Trigger) {
+        return false;
+    }
+    // Controllers meet solids and each other through their own sweeps.
+    auto sweptOnly = [](const Entry& c, const Entry& o) {
+        return c.kind == Kind::Controller && (o.kind == Kind::Solid || o.kind == Kind::Controller);
+    };
+    return !sweptOnly(a, b) && !sweptOnly(b, a);
+}
+
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const Entry* a = entryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const Entry* b = entryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        return a && b && pairWanted(*a, *b);
+    }
+};
+
+inline bool controllerChanged(const ColliderState& st) {
+    const auto& c = static_cast<const CharacterController&>(*st.component);
+    return c.worldRadius() != st.builtRadius || c.worldHeight() != st.builtHeight ||
+           std::max(0.f, c.skinWidth) != st.builtSkin;
+}
+
+// Where `o` sits relative to the position and rotation of its ancestor `a`,
+// from the local values in between (so a moving body adds no rounding).
+inline void placeWithin(const GameObject& o, const GameObject& a, glm::vec3& position,
+                        glm::quat& rotation) {
+    glm::vec3 p(0.f);
+    glm::quat q(1.f, 0.f, 0.f, 0.f);
+    for (const GameObject* x = &o; x && x != &a; x = x->parent()) {
+        const Transform& t = x->transform();
+        p = t.localRotation * (t.localScale * p) + t.localPosition;
+        q = t.localRotation * q;
+    }
+    position = a.transform().lossyScale() * p;
+    rotation = q;
+}
+
+inline std::string describe(const Collider& c) {
+    return "\"" + c.gameObject().name() + "\"";
+}
+
+} // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+    Impl() {
+        world.setGravity(btVector3(0.f, -9.81f, 0.f));
+        // Statics are refreshed when they move, not every step.
+        world.setForceUpdateAllAabbs(false);
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+    }
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::PairFilter filter;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<ColliderState*> pending;
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<ColliderState*> controllers;
+    std::vector<ColliderState*> untracked;
+    std::uint64_t nextSerial = 1;
+
+    // What sits on each object that has colliders or a body.
+    struct OnObject {
+        std::vector<ColliderState*> colliders;
+        BodyState* body = nullptr;
+    };
+    std::unordered_map<const GameObject*, OnObject> onObject;
+    // The transforms of those objects and of all their parents: a sync reads
+    // the placements below the ones that changed, and nothing else.
+    TransformWatcher watcher;
+    std::vector<ColliderState*> movedColliders; // of the sync under way
+    std::vector<BodyState*> movedBodies;
+
+    // Pairs that touch, keyed by the two colliders (lower serial first) and
+    // whether it is a trigger pair.
+    struct Key {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        bool trigger = false;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ (k.b << 1) ^
+                                              (k.trigger ? 1u : 0u));
+        }
+    };
+    struct Pair {
+        Key key;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        std::vector<ContactPoint> contacts; // normals toward a
+    };
+    std::vector<Pair> touching;
+
+    enum class ReportKind {
+        TriggerEnter,
+        TriggerStay,
+        TriggerExit,
+        CollisionEnter,
+        CollisionStay,
+        CollisionExit
+    };
+    struct Report {
+        ReportKind kind;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        std::vector<ContactPoint> contacts; // normals toward a
+    };
+    std::vector<Report> reports;
+
+    void flush();
+    BodyState* nearestBody(const GameObject& o) const;
+    OnObject* at(const GameObject& o);
+    // Watches o and its parents; false if one of them cannot be watched.
+    bool watchUp(GameObject& o);
+    void noteMoved(GameObject& o); // o and everything watched below it
+    // Building and taking apart the Bullet side of a collider.
+    bool buildShape(ColliderState& st, const ColliderShape& d, const glm::vec3& scale);
+    void build(ColliderState& st);
+    void unbuild(ColliderState& st);
+    void rebuildBody(BodyState& b);
+    void refreshBody(BodyState& b); // after mass, kinematic or gravity changed
+    void applyBodyProps(BodyState& b);
+    void addStatic(btCollisionObject& o);
+    void removeObject(btCollisionObject& o);
+    void wakeBodiesNear(const btVector3& min, const btVector3& max);
+    // A collider that leaves the world, or turns into or out of a trigger,
+    // ends its pairs without exit reports.
+    void forgetPairsOf(ColliderState& st) { st.serial = nextSerial++; }
+    bool current(const Ref<Collider>& c, std::uint64_t serial) const;
+    void sync();
+    void syncController(ColliderState& st);
+    void syncCollider(ColliderState& st); // its fields or placement may have changed
+    void syncBody(BodyState& b);
+    void writeBack();
+    void gatherPairs();
+    void add(std::vector<Pair>& list, std::unordered_map<Key, std::size_t, KeyHash>& index,
+             Collider& a, Collider& b, bool trigger, const ContactPoint* contact);
+};
+
+} // namespace engine

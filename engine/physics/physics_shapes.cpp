@@ -1,0 +1,374 @@
+// Bullet shapes for colliders, compound shapes for bodies, and the parts of
+// Collider and Rigidbody that read Bullet state.
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+// Shapes
+
+// The Rigidbody that moves colliders on `o`: the nearest one up its parents.
+BodyState* PhysicsWorld::Impl::nearestBody(const GameObject& o) const {
+    for (const GameObject* x = &o; x; x = x->parent()) {
+        if (const auto it = onObject.find(x); it != onObject.end() && it->second.body) {
+            return it->second.body;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::flush() {
+    while (!pending.empty()) {
+        std::vector<ColliderState*> now;
+        now.swap(pending);
+        for (ColliderState* st : now) {
+            st->pending = false;
+            build(*st);
+        }
+    }
+}
+
+bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
+                                    const glm::vec3& scale) {
+    const glm::vec3 s = glm::abs(scale);
+    st.offset = d.center * scale;
+    st.meshArray.reset();
+    switch (d.kind) {
+    case ColliderShape::Kind::Box: {
+        const glm::vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, glm::vec3(kMinExtent));
+        auto box = std::make_unique<btBoxShape>(toBt(half));
+        // The margin lies inside the box; thin boxes need a thinner one.
+        box->setMargin(std::min(kDefaultBoxMargin, 0.25f * std::min({half.x, half.y, half.z})));
+        st.shape = std::move(box);
+        return true;
+    }
+    case ColliderShape::Kind::Sphere: {
+        const float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), kMinExtent);
+        st.shape = std::make_unique<btSphereShape>(r);
+        return true;
+    }
+    case ColliderShape::Kind::Capsule: {
+        const float r = std::max(std::abs(d.radius) * std::max(s.x, s.z), kMinExtent);
+        const float h = std::abs(d.height) * s.y;
+        st.shape = std::make_unique<btCapsuleShape>(r, std::max(0.f, h - 2.f * r));
+        return true;
+    }
+    case ColliderShape::Kind::Mesh: {
+        st.offset = glm::vec3(0.f);
+        if (!d.vertices || !d.indices) {
+            return false;
+        }
+        const auto& vertices = *d.vertices;
+        const auto& indices = *d.indices;
+        const std::size_t triangles = indices.size() / 3;
+        if (triangles == 0 || vertices.empty()) {
+            logWarning("MeshCollider on " + describe(*st.component) +
+                       " has no triangles; it stays out of the physics world");
+            return false;
+        }
+        if (indices.size() % 3 != 0) {
+            logWarning("MeshCollider on " + describe(*st.component) + " ignores its last " +
+                       std::to_string(indices.size() % 3) + " indices");
+        }
+        for (std::size_t i = 0; i < triangles * 3; ++i) {
+            if (indices[i] < 0 || static_cast<std::size_t>(indices[i]) >= vertices.size()) {
+                logWarning("MeshCollider on " + describe(*st.component) + " has index " +
+                           std::to_string(indices[i]) + " outside its " +
+                           std::to_string(vertices.size()) +
+                           " vertices; it stays out of the physics world");
+                return false;
+            }
+        }
+        st.meshVertices.clear();
+        st.meshVertices.reserve(vertices.size() * 3);
+        for (const glm::vec3& v : vertices) {
+            const glm::vec3 w = v * scale;
+            st.meshVertices.insert(st.meshVertices.end(), {w.x, w.y, w.z});
+        }
+        st.meshIndices.assign(indices.begin(),
+                              indices.begin() + static_cast<std::ptrdiff_t>(triangles * 3));
+        st.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(triangles), st.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+            static_cast<int>(vertices.size()), st.meshVertices.data(),
+            3 * static_cast<int>(sizeof(btScalar)));
+        st.shape = std::make_unique<btBvhTriangleMeshShape>(st.meshArray.get(), true);
+        return true;
+    }
+    }
+    return false;
+}
+
+void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
+    world.addCollisionObject(&o);
+    btVector3 min, max;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    wakeBodiesNear(min, max);
+}
+
+void PhysicsWorld::Impl::removeObject(btCollisionObject& o) {
+    btVector3 min, max;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    world.removeCollisionObject(&o);
+    wakeBodiesNear(min, max);
+}
+
+namespace {
+
+// Sleeping dynamic bodies whose boxes the broadphase finds in a region.
+struct WakeBodies : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const Entry* e = entryOf(o);
+        if (e && e->kind == Entry::Kind::Body && !e->body->kinematic && !o->isActive()) {
+            e->body->body->activate(true);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void PhysicsWorld::Impl::wakeBodiesNear(const btVector3& min, const btVector3& max) {
+    if (bodies.empty()) {
+        return;
+    }
+    const btVector3 pad(0.05f, 0.05f, 0.05f);
+    WakeBodies wake;
+    broadphase.aabbTest(min - pad, max + pad, wake);
+}
+
+void PhysicsWorld::Impl::build(ColliderState& st) {
+    Collider& c = *st.component;
+    st.placement = placementOf(*st.owner);
+    st.built = c.shape();
+    st.builtTrigger = c.isTrigger;
+    st.entry = Entry{};
+    st.entry.owner = st.owner;
+    st.entry.collider = &st;
+
+    if (st.controller) {
+        auto& cc = static_cast<CharacterController&>(c);
+        st.builtRadius = cc.worldRadius();
+        st.builtHeight = cc.worldHeight();
+        st.builtSkin = std::max(0.f, cc.skinWidth);
+        const float cylinder = std::max(0.f, st.builtHeight - 2.f * st.builtRadius);
+        st.shape = std::make_unique<btCapsuleShape>(st.builtRadius, cylinder);
+        st.sweepShape = std::make_unique<btCapsuleShape>(st.builtRadius + st.builtSkin, cylinder);
+        st.entry.kind = Entry::Kind::Controller;
+        st.entry.moving = true;
+        st.object = std::make_unique<btCollisionObject>();
+        st.object->setCollisionShape(st.shape.get());
+        st.object->setWorldTransform(makeTransform(cc.worldCenter(), glm::quat(1, 0, 0, 0)));
+        st.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        st.object->forceActivationState(DISABLE_DEACTIVATION);
+        st.object->setUserPointer(&st.entry);
+        world.addCollisionObject(st.object.get());
+        return;
+    }
+
+    if (!buildShape(st, st.built, st.placement.scale)) {
+        st.shape.reset();
+        return;
+    }
+    BodyState* body = nearestBody(*st.owner);
+    const bool mesh = st.built.kind == ColliderShape::Kind::Mesh;
+    if (body && !c.isTrigger && !mesh) {
+        st.body = body;
+        placeWithin(*st.owner, *body->owner, st.inBodyPosition, st.inBodyRotation);
+        body->children.push_back(&st);
+        rebuildBody(*body);
+        return;
+    }
+    if (body && mesh) {
+        logWarning("MeshCollider on " + describe(c) + " stays static inside a Rigidbody");
+    }
+    // A trigger in a body rides along with it.
+    st.entry.kind = c.isTrigger ? Entry::Kind::Trigger : Entry::Kind::Solid;
+    st.entry.moving = c.isTrigger && body;
+    st.entry.group = c.isTrigger ? body : nullptr;
+    if (c.isTrigger && body) {
+        st.riding = body;
+        body->riders.push_back(&st);
+    }
+    st.object = std::make_unique<btCollisionObject>();
+    st.object->setCollisionShape(st.shape.get());
+    st.object->setWorldTransform(makeTransform(
+        st.placement.position + st.placement.rotation * st.offset, st.placement.rotation));
+    int flags = st.entry.moving ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    st.object->setCollisionFlags(flags);
+    // As Bullet does with its own statics: they never wake anything up.
+    st.object->forceActivationState(st.entry.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    st.object->setUserPointer(&st.entry);
+    addStatic(*st.object);
+}
+
+void PhysicsWorld::Impl::unbuild(ColliderState& st) {
+    if (st.object) {
+        removeObject(*st.object);
+        st.object.reset();
+    }
+    if (BodyState* body = st.body) {
+        std::erase(body->children, &st);
+        st.body = nullptr;
+        rebuildBody(*body);
+    }
+    if (BodyState* body = st.riding) {
+        std::erase(body->riders, &st);
+        st.riding = nullptr;
+    }
+    st.shape.reset();
+    st.sweepShape.reset();
+    st.meshArray.reset();
+}
+
+void PhysicsWorld::Impl::applyBodyProps(BodyState& b) {
+    Rigidbody& rb = *b.component;
+    b.mass = rb.mass;
+    b.kinematic = rb.isKinematic;
+    b.gravity = rb.useGravity;
+    const float mass = b.kinematic ? 0.f : std::max(rb.mass, kMinMass);
+    btVector3 inertia(0.f, 0.f, 0.f);
+    if (mass > 0.f) {
+        if (b.compound->getNumChildShapes() > 0) {
+            b.compound->calculateLocalInertia(mass, inertia);
+        } else {
+            inertia = btVector3(1.f, 1.f, 1.f) * (0.1f * mass); // a small ball
+        }
+    }
+    btRigidBody& body = *b.body;
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+    int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    body.setCollisionFlags(flags);
+    if (b.gravity) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(world.getGravity());
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0.f, 0.f, 0.f));
+    }
+}
+
+void PhysicsWorld::Impl::rebuildBody(BodyState& b) {
+    btRigidBody& body = *b.body;
+    if (body.isInWorld()) {
+        world.removeRigidBody(&body);
+    }
+    auto compound = std::make_unique<btCompoundShape>();
+    for (ColliderState* child : b.children) {
+        const glm::vec3 at = child->inBodyPosition + child->inBodyRotation * child->offset;
+        compound->addChildShape(makeTransform(at, child->inBodyRotation), child->shape.get());
+    }
+    body.setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    applyBodyProps(b);
+    world.addRigidBody(&body);
+    if (b.kinematic) {
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
+    }
+}
+
+void PhysicsWorld::Impl::refreshBody(BodyState& b) {
+    const Rigidbody& rb = *b.component;
+    if (rb.mass != b.mass || rb.isKinematic != b.kinematic || rb.useGravity != b.gravity) {
+        rebuildBody(b);
+    }
+}
+
+// Collider and Rigidbody parts that read Bullet state
+
+bool Collider::inWorld() const {
+    if (m_state && m_state->pending) {
+        m_world->m_impl->flush();
+    }
+    return m_state && (m_state->object || m_state->body);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    if (m_state && m_state->pending) {
+        m_world->m_impl->flush();
+    }
+    if (!m_state) {
+        return nullptr;
+    }
+    // Solids belong to the body's shape; triggers ride along with it.
+    const BodyState* b = m_state->body ? m_state->body : m_state->entry.group;
+    return b ? b->component : nullptr;
+}
+
+glm::vec3 Rigidbody::velocity() const {
+    return m_state ? toGlm(m_state->body->getLinearVelocity()) : m_velocity;
+}
+
+void Rigidbody::setVelocity(const glm::vec3& v) {
+    if (!m_state) {
+        m_velocity = v;
+        return;
+    }
+    m_world->m_impl->refreshBody(*m_state);
+    m_state->body->setLinearVelocity(toBt(v));
+    m_state->body->activate(true);
+}
+
+glm::vec3 Rigidbody::angularVelocity() const {
+    return m_state ? toGlm(m_state->body->getAngularVelocity()) : m_angularVelocity;
+}
+
+void Rigidbody::setAngularVelocity(const glm::vec3& v) {
+    if (!m_state) {
+        m_angularVelocity = v;
+        return;
+    }
+    m_world->m_impl->refreshBody(*m_state);
+    m_state->body->setAngularVelocity(toBt(v));
+    m_state->body->activate(true);
+}
+
+void Rigidbody::addForce(const glm::vec3& force) {
+    if (m_state && !isKinematic) {
+        m_world->m_impl->refreshBody(*m_state);
+        m_state->body->applyCentralForce(toBt(force));
+        m_state->body->activate(true);
+    }
+}
+
+void Rigidbody::addImpulse(const glm::vec3& impulse) {
+    if (isKinematic) {
+        return;
+    }
+    if (!m_state) {
+        m_velocity += impulse / std::max(mass, kMinMass);
+        return;
+    }
+    // The mass may have been set since the body was made.
+    m_world->m_impl->refreshBody(*m_state);
+    m_state->body->applyCentralImpulse(toBt(impulse));
+    m_state->body->activate(true);
+}
+
+void Rigidbody::addImpulseAtPosition(const glm::vec3& impulse, const glm::vec3& worldPoint) {
+    if (isKinematic) {
+        return;
+    }
+    if (!m_state) {
+        m_velocity += impulse / std::max(mass, kMinMass);
+        return;
+    }
+    m_world->m_impl->refreshBody(*m_state);
+    btRigidBody& body = *m_state->body;
+    body.applyImpulse(toBt(impulse), toBt(worldPoint) - body.getCenterOfMassPosition());
+    body.activate(true);
+}
+
+} // namespace engine
