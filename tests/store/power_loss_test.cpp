@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -182,6 +183,10 @@ struct CutStyle {
     bool tearLast;
     std::uint64_t firstSeed;
 };
+
+void PrintTo(const CutStyle& style, std::ostream* out) {
+    *out << style.name;
+}
 
 // A power cut at this many writes from the start lands anywhere from the
 // store's creation to the end of play; some trials play to the end and are
