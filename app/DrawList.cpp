@@ -16,7 +16,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <typeinfo>
 
 Frustum Frustum::fromMatrix(const glm::mat4& m) {
     // Rows of the matrix (glm is column-major: m[column][row]).
@@ -166,19 +165,17 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
     m_systems.clear();
     particles.clear();
     particleBatches.clear();
-    // By exact type (no class derives from these four): a failed dynamic_cast
-    // walks the class tree, four of them for every component of the scene.
-    scene.forEachLiveComponent([&](Component& c) {
-        const std::type_info& type = typeid(c);
-        if (type == typeid(MeshRenderer)) {
-            m_renderers.push_back(static_cast<const MeshRenderer*>(&c));
-        } else if (type == typeid(ParticleSystem)) {
-            m_systems.push_back(static_cast<const ParticleSystem*>(&c));
-        } else if (type == typeid(Camera) && !camera) {
-            camera = static_cast<const Camera*>(&c);
-        } else if (type == typeid(DirectionalLight) && !sun) {
-            sun = static_cast<const DirectionalLight*>(&c);
-        }
+    // Through the scene's index by type: the cost follows these components,
+    // not the whole scene.
+    scene.forEachLive<MeshRenderer>([&](MeshRenderer& r) { m_renderers.push_back(&r); });
+    scene.forEachLive<ParticleSystem>([&](ParticleSystem& p) { m_systems.push_back(&p); });
+    scene.forEachLive<Camera>([&](Camera& c) {
+        camera = &c;
+        return false;
+    });
+    scene.forEachLive<DirectionalLight>([&](DirectionalLight& d) {
+        sun = &d;
+        return false;
     });
 
     const DirectionalLight defaults;
