@@ -102,6 +102,8 @@ def main():
                 if m:
                     frames += int(m[1])
                     rss.append((rounds, replay.name, save == carried, int(m[2])))
+                    print(f"soak: {replay.name} {'carried' if save == carried else 'fresh'}: "
+                          f"{m[1]} frames, {m[2]} MB, {took:.1f} s", flush=True)
                 reports = [line for line in err.splitlines() if REPORT.search(line)]
                 if code != 0 or reports or not m:
                     what = f"{replay.name} on {'the carried' if save == carried else 'a fresh'} " \
@@ -113,16 +115,16 @@ def main():
         print(f"soak: round {rounds} done, {runs} runs, {len(problems)} problems", flush=True)
 
     first = {(name, c): mb for r, name, c, mb in rss if r == 1}
-    last = {(name, c): mb for r, name, c, mb in rss if r == rounds}
+    last = {(name, c): mb for r, name, c, mb in rss}  # each run's latest
     print(f"soak: {runs} runs in {rounds} rounds, {frames} frames")
     if rss:
         print(f"soak: peak resident memory of a run: first round {min(first.values())}.."
-              f"{max(first.values())} MB, last round {min(last.values())}..{max(last.values())} "
-              f"MB, highest {max(mb for *_, mb in rss)} MB")
+              f"{max(first.values())} MB, latest of each {min(last.values())}.."
+              f"{max(last.values())} MB, highest {max(mb for *_, mb in rss)} MB")
         growth = [(last[k] - first[k], k) for k in first if k in last]
         if growth and rounds > 1:
             worst, (name, c) = max(growth)
-            print(f"soak: the same run, first round to last: at most {worst:+d} MB "
+            print(f"soak: the same run, first round to its latest: at most {worst:+d} MB "
                   f"({name}, {'carried' if c else 'fresh'} save)")
         carried_rss = [mb for _, _, c, mb in rss if c]
         if carried_rss:
