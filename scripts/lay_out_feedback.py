@@ -2,8 +2,9 @@
 """Writes data/scenes/feedback.json: the answers to the player's actions. A
 canvas over the HUD (it takes no presses) with the red edges of the hurt
 flash, the layer of floating texts ("+1 Fibre", "+3$") and its hidden
-template, and the hands-full sign over the hand slots; the world's emitter of
-hit chips; and the Feedback manager that drives them. Run it again after a
+template, the hands-full sign over the hand slots, and the banner that says
+when saving stops and works again; the world's emitter of hit chips; and the
+managers that drive them. Run it again after a
 change; the JSON is committed."""
 import json, os, sys
 
@@ -54,9 +55,19 @@ def hands_full():
                                  dict(OUTLINE, distance=[2.5, -2.5])], active=False)
 
 
+def save_notice():
+    # Under the tutorial's text and over the crosshair's row: a change of
+    # saving (a full disk, saving back) is read at once and covers nothing
+    # the player needs for long.
+    return obj('SaveNoticeBanner', [rt([0.5, 1], [0, -330], [1300, 96], pivot=[0.5, 1]),
+                                    image((0.12, 0.05, 0.04, 0.86), raycast=False)],
+               [obj('SaveNoticeText', [rt(C, [0, 0], [1240, 90]), text('', 30, (1, 0.9, 0.8, 1))])],
+               active=False)
+
+
 def main():
     canvas = obj('FeedbackCanvas', [{'type': 'Canvas', 'sortOrder': 5}, STRETCH],
-                 [flash(), floating(), hands_full()])
+                 [flash(), floating(), hands_full(), save_notice()])
     chips = obj('HitChips', [{'type': 'ParticleSystem', 'color': [0.5, 0.6, 0.3, 1],
                               'colorVariation': [0.12, 0.12, 0.1, 0], 'size': 0.07, 'life': 0.55,
                               'speed': 3.2, 'spread': 70, 'gravity': 9, 'drag': 1.5,
@@ -65,8 +76,10 @@ def main():
                                 'floatingText': 'FloatingText',
                                 'flashEdges': [n for n, _, _ in EDGES],
                                 'handsFullSign': 'HandsFullSign', 'chips': 'HitChips'}])
+    notice = obj('SaveNotice', [{'type': 'SaveNotice', 'banner': 'SaveNoticeBanner',
+                                 'label': 'SaveNoticeText'}])
     with open(os.path.join(OUT, 'feedback.json'), 'w') as f:
-        json.dump({'objects': [manager, chips, canvas], 'templates': []}, f, indent=1,
+        json.dump({'objects': [manager, notice, chips, canvas], 'templates': []}, f, indent=1,
                   ensure_ascii=False)
         f.write('\n')
 
