@@ -4,6 +4,7 @@
 #include "physics_fixture.h"
 
 #include <functional>
+#include <map>
 #include <ostream>
 
 namespace {
@@ -147,8 +148,14 @@ TEST_P(RemoveDuringReportTest, RemovedColliderIsNotReportedAgain) {
     auto* heard = mover->addComponent<Recorder>();
     GameObject* a = box("A", {0.3f, 0.f, 0.f}, {1.f, 1.f, 1.f}, true);
     GameObject* b = box("B", {-0.3f, 0.f, 0.f}, {1.f, 1.f, 1.f}, true);
-    auto* heardA = a->addComponent<Recorder>();
-    auto* heardB = b->addComponent<Recorder>();
+    // What each zone hears, kept outside it: a removed zone may be gone.
+    std::map<std::string, std::vector<std::string>> zones;
+    for (GameObject* zone : {a, b}) {
+        zone->addComponent<Recorder>()->react = [&zones, zone](const std::string& kind,
+                                                               engine::Collider& other) {
+            zones[zone->name()].push_back(kind + ":" + other.gameObject().name());
+        };
+    }
     // The mover removes the zone it has not heard of yet, whichever comes first.
     bool done = false;
     heard->react = [&](const std::string&, engine::Collider& other) {
@@ -161,11 +168,11 @@ TEST_P(RemoveDuringReportTest, RemovedColliderIsNotReportedAgain) {
     step(4);
     ASSERT_TRUE(done);
     // The mover heard of one zone only; the removed one heard nothing.
-    EXPECT_EQ(heard->events.size(), 1u) << ::testing::PrintToString(heard->events);
-    const Recorder* removed = heard->events.front() == "triggerEnter:A" ? heardB : heardA;
-    const Recorder* kept = removed == heardA ? heardB : heardA;
-    EXPECT_TRUE(removed->events.empty()) << ::testing::PrintToString(removed->events);
-    EXPECT_EQ(kept->events, (std::vector<std::string>{"triggerEnter:Mover"}));
+    ASSERT_EQ(heard->events.size(), 1u) << ::testing::PrintToString(heard->events);
+    const bool keptA = heard->events.front() == "triggerEnter:A";
+    EXPECT_TRUE(zones[keptA ? "B" : "A"].empty())
+        << ::testing::PrintToString(zones[keptA ? "B" : "A"]);
+    EXPECT_EQ(zones[keptA ? "A" : "B"], (std::vector<std::string>{"triggerEnter:Mover"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,10 +195,13 @@ TEST_F(PhysicsTest, ListenerRemovedByAnEarlierOneIsNotCalled) {
     auto* first = mover->addComponent<Recorder>();
     auto* second = mover->addComponent<Recorder>();
     first->react = [&](const std::string&, engine::Collider&) { scene.destroy(second); };
+    // The second is gone after the frame: it notes its calls outside itself.
+    bool secondCalled = false;
+    second->react = [&](const std::string&, engine::Collider&) { secondCalled = true; };
     box("Zone", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, true);
     step(3);
     EXPECT_EQ(first->events, (std::vector<std::string>{"triggerEnter:Zone"}));
-    EXPECT_TRUE(second->events.empty());
+    EXPECT_FALSE(secondCalled);
 }
 
 } // namespace
