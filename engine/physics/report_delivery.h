@@ -4,20 +4,18 @@
 #include "engine/physics/physics_listener.h"
 #include "engine/scene/game_object.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace engine::physics_detail {
 
-// Whether c is still on its object: not removed, nor on its way out.
+// Whether c is still on its object, not on its way out. Components leave
+// their objects only at the frame's end, so within a delivery the flag says it.
 inline bool kept(const Component* c) {
-    const std::vector<Component*> now = c->gameObject().getComponents<Component>();
-    return std::find(now.begin(), now.end(), c) != now.end();
+    return !c->destroyPending();
 }
 
 // Reports pass only between colliders still in the world, neither they nor
-// their objects on their way out. The flags answer most cases; only a
-// collider in the world on a live object needs its object's list.
+// their objects on their way out.
 inline bool live(const Collider* c) {
     return c && c->inWorld() && !c->gameObject().destroyPending() && kept(c);
 }

@@ -34,6 +34,8 @@ public:
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Destroyed in this frame: still there until the frame's end.
+    bool destroyPending() const { return m_destroyPending; }
     bool started() const { return m_started; }
 
     virtual void awake() {}

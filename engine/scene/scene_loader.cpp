@@ -621,9 +621,19 @@ private:
         const json& from = desc["copyOf"];
         auto it = from.is_string() ? m_ids.find(from.get<std::string>()) : m_ids.end();
         if (it == m_ids.end()) {
-            logWarning("scene: " + file + ": copyOf names no template: " +
-                       (from.is_string() ? "'" + from.get<std::string>() + "'"
-                                         : std::string(from.type_name())));
+            // Appended, not chained with +: GCC 12's -Wrestrict misfires on
+            // that in optimised builds.
+            std::string what = "scene: ";
+            what += file;
+            what += ": copyOf names no template: ";
+            if (from.is_string()) {
+                what += '\'';
+                what += from.get<std::string>();
+                what += '\'';
+            } else {
+                what += from.type_name();
+            }
+            logWarning(what);
             return;
         }
         GameObject* o = m_scene.instantiate(*it->second, parent);

@@ -2,6 +2,7 @@
 // replayed run ends, what it refuses to read, a recording the disk cannot
 // take, and a replayed session that leaves the very same store.
 #include "support/Process.h"
+#include "support/concat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,13 +59,13 @@ std::string dumpStore(const fs::path& db) {
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER:
-                dump += "i" + std::to_string(sqlite3_column_int64(st, c));
+                dump += test::concat("i", std::to_string(sqlite3_column_int64(st, c)));
                 break;
             case SQLITE_FLOAT: {
                 const double v = sqlite3_column_double(st, c);
                 std::uint64_t bits = 0;
                 std::memcpy(&bits, &v, sizeof bits);
-                dump += "f" + std::to_string(bits);
+                dump += test::concat("f", std::to_string(bits));
                 break;
             }
             case SQLITE_NULL:
@@ -72,7 +73,7 @@ std::string dumpStore(const fs::path& db) {
                 break;
             default: {
                 const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-                dump += "t" + std::string(p ? p : "", sqlite3_column_bytes(st, c));
+                dump += test::concat("t", std::string(p ? p : "", sqlite3_column_bytes(st, c)));
             }
             }
             dump += c + 1 < sqlite3_column_count(st) ? '\t' : '\n';
@@ -120,9 +121,10 @@ TEST_F(ReplayRun, AHeadlessReplayEndsAfterItsLastEventUnlessFramesAreGiven) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<std::string> args = headless("save" + std::to_string(n));
+        std::vector<std::string> args = headless(test::concat("save", std::to_string(n)));
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        args.insert(args.end(), {"--replay", file("r" + std::to_string(n++) + ".replay", c.text)});
+        args.insert(args.end(),
+                    {"--replay", file(test::concat("r", std::to_string(n++), ".replay"), c.text)});
         const Ended r = runWithin(args, ChildProcess::Capture::Stdout);
         ASSERT_TRUE(r.ended) << "still running after " << kRunLimit.count() << " s";
         EXPECT_EQ(r.exitCode, 0);
@@ -189,7 +191,7 @@ TEST_F(ReplayRun, ARecordedSessionReplayedLeavesAByteIdenticalStore) {
             return dumpStore(dir / save / "save.db");
         };
         const std::string live =
-            play("live", std::string(FORMICARY_DATA_DIR) + "/replays/" + shipped, true);
+            play("live", test::concat(FORMICARY_DATA_DIR, "/replays/", shipped), true);
         const std::string first = play("first", recording, false);
         const std::string second = play("second", recording, false);
         EXPECT_EQ(first, live);

@@ -352,6 +352,12 @@ TEST_F(ParticlesOnScreen, ABurstInViewChangesThePixelsAroundIt) {
         if (!fs::exists(kXvfbRun)) {
             GTEST_SKIP() << "xvfb-run is not installed";
         }
+#if defined(__SANITIZE_ADDRESS__)
+        // The child draws through Mesa and the display's libraries, whose
+        // one-time allocations are not ours.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+#endif
         for (const char* gl : {"core", "es"}) {
             setenv("FORMICARY_TEST_DISPLAY", gl, 1);
             const std::string server = std::to_string(400 + std::random_device{}() % 400);

@@ -27,11 +27,8 @@ namespace fs = std::filesystem;
 using engine::SaveStore;
 using engine::SqliteStoreBackend;
 using store_test::Db;
+using store_test::openStore;
 using store_test::TempDir;
-
-std::unique_ptr<SaveStore> openStore(const fs::path& file, engine::SqliteStoreTuning tuning = {}) {
-    return std::make_unique<SaveStore>(std::make_unique<SqliteStoreBackend>(file, tuning));
-}
 
 // Every file in the folder with its size and a hash of its bytes (a link as
 // "-> target").

@@ -21,11 +21,8 @@ namespace fs = std::filesystem;
 using engine::SaveStore;
 using engine::SqliteStoreBackend;
 using store_test::Db;
+using store_test::openStore;
 using store_test::TempDir;
-
-std::unique_ptr<SaveStore> openStore(const fs::path& file, engine::SqliteStoreTuning tuning = {}) {
-    return std::make_unique<SaveStore>(std::make_unique<SqliteStoreBackend>(file, tuning));
-}
 
 class SqliteStore : public ::testing::Test {
 protected:

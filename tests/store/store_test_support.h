@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers for the store tests: a temporary folder that removes itself
 // and a bare SQLite connection for looking at the file from outside.
+#include "engine/store/save_store.h"
+#include "engine/store/sqlite_store_backend.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -9,12 +12,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace store_test {
+
+inline std::unique_ptr<engine::SaveStore> openStore(const std::filesystem::path& file,
+                                                    engine::SqliteStoreTuning tuning = {}) {
+    return std::make_unique<engine::SaveStore>(
+        std::make_unique<engine::SqliteStoreBackend>(file, tuning));
+}
 
 class TempDir {
 public:
