@@ -5,7 +5,7 @@
 #include "app/SdlAudio.h"
 #include "app/SdlHaptics.h"
 
-#include "core/GameScripts.h"
+#include "app/GameScripts.h"
 #include "engine/animation/animation_components.h"
 #include "engine/audio/audio_source.h"
 #include "engine/input/input_system.h"

@@ -1,8 +1,8 @@
 // The shell's start-up and reload behaviour, on the game's own scene data.
+#include "app/GameScripts.h"
 #include "app/GameSession.h"
 #include "core/AdminConvas.h"
 #include "core/AntiReboot.h"
-#include "core/GameScripts.h"
 #include "core/PlayerInformation.h"
 #include "core/TutorialController.h"
 #include "engine/physics/physics_world.h"

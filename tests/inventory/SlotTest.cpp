@@ -1,6 +1,6 @@
 #include "InventoryFixture.h"
 
-#include "core/GameScripts.h"
+#include "app/GameScripts.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/scene_loader.h"
 

@@ -1,4 +1,4 @@
-#include "core/GameScripts.h"
+#include "app/GameScripts.h"
 
 #include "core/AdminConvas.h"
 #include "core/AntiReboot.h"
