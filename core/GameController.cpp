@@ -1,5 +1,6 @@
 #include "core/GameController.h"
 
+#include "core/AimRay.h"
 #include "core/DoorSystem.h"
 #include "core/PlayerInformation.h"
 #include "engine/animation/animator.h"
@@ -7,7 +8,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/rect_transform.h"
-#include "inventory/AimRay.h"
 #include "inventory/Inventory.h"
 #include "world/BoxController.h"
 #include "world/BoxWithLoot.h"

@@ -1,5 +1,6 @@
 #include "core/ToolsController.h"
 
+#include "core/AimRay.h"
 #include "core/Feedback.h"
 #include "core/PlayerInformation.h"
 #include "core/SaveSystem.h"
@@ -7,7 +8,6 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
-#include "inventory/AimRay.h"
 #include "inventory/HotbarSlots.h"
 #include "inventory/Item.h"
 #include "world/EnemyController.h"

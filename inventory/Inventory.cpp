@@ -1,12 +1,12 @@
 #include "inventory/Inventory.h"
 
+#include "core/AimRay.h"
 #include "core/Feedback.h"
 #include "core/SaveSystem.h"
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
-#include "inventory/AimRay.h"
 #include "inventory/ErrorSystem.h"
 #include "inventory/HotbarSlots.h"
 #include "inventory/Item.h"

@@ -1,4 +1,4 @@
-#include "inventory/AimRay.h"
+#include "core/AimRay.h"
 
 #include "engine/render/camera.h"
 #include "engine/scene/runtime.h"
