@@ -16,7 +16,7 @@
 #include "inventory/BuildElements.h"
 #include "inventory/InfoBarBuild.h"
 
-#include "core/Records.h"
+#include "engine/text/records.h"
 #include "shipped_game.h"
 
 #include <cstdio>
@@ -151,9 +151,9 @@ void BM_Write100RecordsDirectly(benchmark::State& state) {
             const glm::vec3 sc = o->transform().localScale;
             b.store.setText("map0_objects_" + std::to_string(i),
                             engine::text::formatInt(e->type_elements) + "/" +
-                                records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y,
-                                                     sc.z, e->hp, e->max_hp},
-                                                    '/'));
+                                engine::records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w,
+                                                             sc.x, sc.y, sc.z, e->hp, e->max_hp},
+                                                            '/'));
         }
     }
 }

@@ -1,12 +1,12 @@
 #include "core/PauseMenu.h"
 
-#include "core/Records.h"
 #include "core/SaveSystem.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 
@@ -156,7 +156,8 @@ void PauseMenu::SaveNow() {
     }
     if (const engine::GameObject* player = save->playerTransform.get()) {
         const glm::vec3 p = player->transform().localPosition;
-        engine::store().setText("PlayerPosition", records::joinFloats({p.x, p.y, p.z}, '/'));
+        engine::store().setText("PlayerPosition",
+                                engine::records::joinFloats({p.x, p.y, p.z}, '/'));
     }
     save->SaveInventory();
     save->SaveLoose();

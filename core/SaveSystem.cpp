@@ -1,10 +1,10 @@
 #include "core/SaveSystem.h"
 
-#include "core/Records.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/text/text.h"
 #include "inventory/BuildElement.h"
 #include "inventory/EquipmentSlot.h"
@@ -199,7 +199,7 @@ bool readList(int count, std::string (*key)(int), char separator, bool logRecord
             renumbered = true;
             continue;
         }
-        const std::string why = read(k, records::split(text, separator));
+        const std::string why = read(k, engine::records::split(text, separator));
         if (!why.empty()) {
             engine::logWarning(k + " record '" + text + "' " + why + "; skipped");
             renumbered = true;
@@ -271,9 +271,9 @@ void SaveSystem::Save_obj() {
                  const glm::quat r = o.transform().rotation();
                  const glm::vec3 sc = o.transform().localScale;
                  return engine::text::formatInt(element->type_elements) + "/" +
-                        records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z,
-                                             element->hp, element->max_hp},
-                                            '/');
+                        engine::records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y,
+                                                     sc.z, element->hp, element->max_hp},
+                                                    '/');
              });
 }
 
@@ -333,8 +333,8 @@ void SaveSystem::Save_LootBox() {
                  const glm::quat r = o.transform().rotation();
                  const glm::vec3 sc = o.transform().localScale;
                  return engine::text::formatInt(box->type_box) + "|" +
-                        records::joinFloats({p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z},
-                                            '|') +
+                        engine::records::joinFloats(
+                            {p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z}, '|') +
                         "|" + box->OpenTime + "|" + engine::text::formatInt(box->id_box);
              });
 }
@@ -427,7 +427,7 @@ void SaveSystem::SaveLoose() {
         const glm::vec3 p = item->transform().position();
         const std::string record = engine::text::formatInt(item->itemID) + "/" +
                                    engine::text::formatInt(item->amountInStack) + "/" +
-                                   records::joinFloats({item->hp, p.x, p.y, p.z}, '/');
+                                   engine::records::joinFloats({item->hp, p.x, p.y, p.z}, '/');
         const std::string key = looseKey(n++);
         if (!store.hasKey(key) || store.getText(key) != record) {
             store.setText(key, record);
@@ -552,7 +552,7 @@ SaveSystem::readRecord(const std::string& key, std::size_t fields, std::vector<f
         engine::logWarning(key + " record '" + text + "' " + why + "; dropped");
         return std::nullopt;
     };
-    const std::vector<std::string_view> f = records::split(text, '/');
+    const std::vector<std::string_view> f = engine::records::split(text, '/');
     if (f.size() != fields) {
         return skip(f.size() < fields ? "is short" : "has extra fields");
     }
@@ -713,7 +713,7 @@ void SaveSystem::LoadPlayerPosition() {
         return;
     }
     const std::string text = store.getText(kPositionKey);
-    const auto p = records::parseFloats(text, '/', 3);
+    const auto p = engine::records::parseFloats(text, '/', 3);
     const char* why = nullptr;
     if (!p) {
         why = "does not parse";

@@ -1,6 +1,5 @@
 #include "inventory/BuildElements.h"
 
-#include "core/Records.h"
 #include "core/SaveSystem.h"
 #include "engine/input/input_system.h"
 #include "engine/log.h"
@@ -8,6 +7,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/text/text.h"
 #include "inventory/Inventory.h"
 
@@ -75,7 +75,7 @@ void BuildElements::restore() {
                                std::to_string(req.amountCurrent) + "/" +
                                std::to_string(req.amountMax));
         };
-        const std::vector<std::string_view> f = records::split(text, '/');
+        const std::vector<std::string_view> f = engine::records::split(text, '/');
         if (f.size() != 2) {
             skip(f.size() < 2 ? "is short" : "has extra fields");
             continue;

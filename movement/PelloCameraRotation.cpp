@@ -1,11 +1,11 @@
 #include "movement/PelloCameraRotation.h"
 
-#include "core/Records.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "movement/PelloMovement.h"
 #include "movement/TouchField.h"
 
@@ -37,7 +37,7 @@ void PelloCameraRotation::MoveCamera(glm::vec2 touchDist) {
     local = rotateSpeedSmooth > 0.f ? engine::slerpClamped(local, target, dt * rotateSpeedSmooth)
                                     : target;
     engine::store().setText(kTiltKey,
-                            records::joinFloats({local.x, local.y, local.z, local.w}, '/'));
+                            engine::records::joinFloats({local.x, local.y, local.z, local.w}, '/'));
 }
 
 void PelloCameraRotation::MoveCameraLoad() {
@@ -46,7 +46,7 @@ void PelloCameraRotation::MoveCameraLoad() {
         return;
     }
     const std::string record = store.getText(kTiltKey);
-    const auto q = records::parseRotation(record, '/');
+    const auto q = engine::records::parseRotation(record, '/');
     if (!q) {
         engine::logWarning("CameraMove record '" + record + "' does not parse; tilt not restored");
         return;

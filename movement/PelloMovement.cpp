@@ -1,6 +1,5 @@
 #include "movement/PelloMovement.h"
 
-#include "core/Records.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
@@ -11,6 +10,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/text/text.h"
 #include "movement/Joystick.h"
 #include "movement/RunField.h"
@@ -317,7 +317,7 @@ void PelloMovement::SavePosition() {
         return;
     }
     const glm::vec3 p = player->transform().localPosition;
-    engine::store().setText(kPositionKey, records::joinFloats({p.x, p.y, p.z}, '/'));
+    engine::store().setText(kPositionKey, engine::records::joinFloats({p.x, p.y, p.z}, '/'));
 }
 
 void PelloMovement::Gravity() {
@@ -355,7 +355,7 @@ void PelloMovement::RotatePlayer(glm::vec2 touchDist) {
 
 void PelloMovement::SaveFacing() {
     const glm::quat& r = transform().localRotation;
-    engine::store().setText(kFacingKey, records::joinFloats({r.x, r.y, r.z, r.w}, '/'));
+    engine::store().setText(kFacingKey, engine::records::joinFloats({r.x, r.y, r.z, r.w}, '/'));
 }
 
 void PelloMovement::RotatePlayerLoad() {
@@ -364,7 +364,7 @@ void PelloMovement::RotatePlayerLoad() {
         return;
     }
     const std::string record = store.getText(kFacingKey);
-    const auto q = records::parseRotation(record, '/');
+    const auto q = engine::records::parseRotation(record, '/');
     if (!q) {
         engine::logWarning("CameraRotate record '" + record +
                            "' does not parse; facing not restored");

@@ -1,12 +1,12 @@
 #include "world/BoxController.h"
 
-#include "core/Records.h"
 #include "core/SaveSystem.h"
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/text/text.h"
 #include "inventory/ErrorSystem.h"
 #include "inventory/Inventory.h"
@@ -222,7 +222,7 @@ void BoxController::LoadBoxLoot() {
         auto skip = [&](const std::string& why) {
             engine::logWarning(key + " record '" + text + "' " + why + "; skipped");
         };
-        const std::vector<std::string_view> f = records::split(text, '/');
+        const std::vector<std::string_view> f = engine::records::split(text, '/');
         if (f.size() != 3) {
             skip(f.size() < 3 ? "is short" : "has extra fields");
             continue;

@@ -1,6 +1,6 @@
 // The executable, run for real in a temporary save folder.
 #include "app/CommandLine.h"
-#include "core/Records.h"
+#include "engine/text/records.h"
 #include "engine/text/text.h"
 #include "support/Process.h"
 
@@ -156,12 +156,12 @@ TEST_F(RunnerTest, RecordedInputDrivesTheBodyThroughTheTestWorld) {
     ASSERT_TRUE(rows.count("PlayerPosition"));
     // 100 frames of W at 3 units a second from z = 5; the stored position is
     // the one before the last step.
-    const auto p = records::parseFloats(rows.at("PlayerPosition").value, '/', 3);
+    const auto p = engine::records::parseFloats(rows.at("PlayerPosition").value, '/', 3);
     ASSERT_TRUE(p) << rows.at("PlayerPosition").value;
     EXPECT_NEAR((*p)[2], 5.f + 3.f * 0.02f * 99, 0.05f);
     EXPECT_NEAR((*p)[0], 0.f, 1e-3f);
     // Five drags of 30 pixels at sensitivity 10: 30 degrees to the right.
-    const auto q = records::parseFloats(rows.at("CameraRotate").value, '/', 4);
+    const auto q = engine::records::parseFloats(rows.at("CameraRotate").value, '/', 4);
     ASSERT_TRUE(q);
     EXPECT_NEAR((*q)[1], std::sin(glm::radians(15.f)), 1e-5f);
 
@@ -187,7 +187,7 @@ TEST_F(RunnerTest, ASaveWrittenInEnglishPlaysOnInGerman) {
         0);
     const auto english = readStore(save / "save.db");
     ASSERT_TRUE(english.count("PlayerPosition"));
-    const auto p = records::parseFloats(english.at("PlayerPosition").value, '/', 3);
+    const auto p = engine::records::parseFloats(english.at("PlayerPosition").value, '/', 3);
     ASSERT_TRUE(p) << english.at("PlayerPosition").value;
     ASSERT_NE(english.at("PlayerPosition").value.find('.'), std::string::npos);
 
@@ -204,7 +204,7 @@ TEST_F(RunnerTest, ASaveWrittenInEnglishPlaysOnInGerman) {
     EXPECT_EQ(german.at("store_culture").value, "de-DE");
     ASSERT_TRUE(german.count("PlayerPosition"));
     ASSERT_TRUE(engine::text::setCulture("de-DE"));
-    const auto q = records::parseFloats(german.at("PlayerPosition").value, '/', 3);
+    const auto q = engine::records::parseFloats(german.at("PlayerPosition").value, '/', 3);
     ASSERT_TRUE(engine::text::setCulture("en-US"));
     ASSERT_TRUE(q) << german.at("PlayerPosition").value;
     EXPECT_EQ(*q, *p);

@@ -2,9 +2,9 @@
 // a screenshot whose pixels are checked.
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
-#include "core/Records.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/text/records.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "support/Process.h"
@@ -321,15 +321,15 @@ TEST_F(WindowXvfb, AReplayedWalkLookAndJumpEndsWhereItShouldAndShowsTheWorldAndT
 
     // Two seconds of walking at walk speed, give or take one frame's step.
     ASSERT_TRUE(rows.count("PlayerPosition"));
-    const auto p = records::parseFloats(rows.at("PlayerPosition").substr(5), '/', 3);
+    const auto p = engine::records::parseFloats(rows.at("PlayerPosition").substr(5), '/', 3);
     ASSERT_TRUE(p) << rows.at("PlayerPosition");
     EXPECT_NEAR((*p)[2] - start.z, walkSpeed * 2.f, walkSpeed * 0.02f * 1.5f);
     EXPECT_NEAR((*p)[0], start.x, 1e-3f);
     // The drag turned the body right and tipped the eye down by pixels times
     // sensitivity times the step.
     const float yaw = 150.f * sensitivity * 0.02f, pitch = 50.f * sensitivity * 0.02f;
-    const auto turn = records::parseFloats(rows.at("CameraRotate").substr(5), '/', 4);
-    const auto tilt = records::parseFloats(rows.at("CameraMove").substr(5), '/', 4);
+    const auto turn = engine::records::parseFloats(rows.at("CameraRotate").substr(5), '/', 4);
+    const auto tilt = engine::records::parseFloats(rows.at("CameraMove").substr(5), '/', 4);
     ASSERT_TRUE(turn && tilt);
     EXPECT_NEAR((*turn)[1], std::sin(glm::radians(yaw / 2.f)), 1e-4f);
     EXPECT_NEAR((*tilt)[0], std::sin(glm::radians(pitch / 2.f)), 1e-4f);

@@ -2,7 +2,6 @@
 // the silent device in the runtime before the first scene is built.
 #include "app/GameSession.h"
 #include "core/PlayerInformation.h"
-#include "core/Records.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/input/input_system.h"
@@ -13,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/ui/slider.h"
 #include "movement/PelloLadderMovement.h"
 #include "movement/PelloMovement.h"
@@ -176,7 +176,7 @@ TEST_F(SoundEvents, FallingIntoThePondSplashesOnceAndSwimmingStrokes) {
 
     // A run that starts in the water makes no splash.
     const glm::vec3 p = player().transform().localPosition;
-    session->store().setText("PlayerPosition", records::joinFloats({p.x, p.y, p.z}, '/'));
+    session->store().setText("PlayerPosition", engine::records::joinFloats({p.x, p.y, p.z}, '/'));
     frames(1);
     open();
     run(0.5f);

@@ -4,11 +4,11 @@
 // panel in front first, and Quit ends the run.
 #include "core/PauseMenu.h"
 #include "app/InputTranslator.h"
-#include "core/Records.h"
 #include "engine/input/input_system.h"
 #include "engine/services/ad_overlay.h"
 #include "engine/services/advertising.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/ui/rect_transform.h"
 #include "support/Process.h"
 #include "support/SaveFile.h"
@@ -85,7 +85,7 @@ TEST_F(PauseMenuTest, TheMenuSavesAsItOpensHoldsTheWorldStillAndResumes) {
     ASSERT_TRUE(saved);
     const glm::vec3 stopped = playerAt();
     EXPECT_NE(*saved, where) << "the last step was not stored before the menu";
-    EXPECT_EQ(*saved, records::joinFloats({stopped.x, stopped.y, stopped.z}, '/'));
+    EXPECT_EQ(*saved, engine::records::joinFloats({stopped.x, stopped.y, stopped.z}, '/'));
     const double clock = r.time.time;
     const std::vector<glm::vec3> enemies = enemiesAt();
     ASSERT_FALSE(enemies.empty());

@@ -1,6 +1,6 @@
 #include "InventoryFixture.h"
 
-#include "core/Records.h"
+#include "engine/text/records.h"
 
 namespace {
 
@@ -379,7 +379,7 @@ TEST_F(DragInventoryTest, AThrownItemIsKeptWhereItLandedOnTheGround) {
     const glm::vec3 at = wood->transform().position();
     EXPECT_NEAR(at.y, -1.f, 1e-3f) << "on the ground below the point ahead of the eye";
     EXPECT_NEAR(at.z, 1.f, 1e-3f);
-    const auto record = records::parseFloats(store.getText("map0_loose_0"), '/', 6);
+    const auto record = engine::records::parseFloats(store.getText("map0_loose_0"), '/', 6);
     ASSERT_TRUE(record) << store.getText("map0_loose_0");
     EXPECT_NEAR((*record)[3], at.x, 1e-4f);
     EXPECT_NEAR((*record)[4], at.y, 1e-4f);

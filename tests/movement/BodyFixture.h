@@ -2,7 +2,6 @@
 // The player's body in a small physics world, with the touch controls on a
 // 1920x1080 canvas (one canvas unit per pixel).
 #include "core/PlayerInformation.h"
-#include "core/Records.h"
 #include "core/TutorialController.h"
 #include "engine/mathf.h"
 #include "engine/physics/character_controller.h"
@@ -11,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
+#include "engine/text/records.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/outline.h"

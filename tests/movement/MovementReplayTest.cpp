@@ -1,8 +1,8 @@
 // The body's shipped replays played by the game itself, headless, each on a
 // save that starts the player where the replay needs it; the store tells
 // where the player ended and which way it faces.
-#include "core/Records.h"
 #include "engine/mathf.h"
+#include "engine/text/records.h"
 #include "support/Process.h"
 #include "support/SaveFile.h"
 
@@ -35,8 +35,8 @@ protected:
                                                      save(), "--culture", "en-US"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const glm::quat q = engine::angleAxis(yaw, {0.f, 1.f, 0.f});
-        write("PlayerPosition", records::joinFloats({p.x, p.y, p.z}, '/'));
-        write("CameraRotate", records::joinFloats({q.x, q.y, q.z, q.w}, '/'));
+        write("PlayerPosition", engine::records::joinFloats({p.x, p.y, p.z}, '/'));
+        write("CameraRotate", engine::records::joinFloats({q.x, q.y, q.z, q.w}, '/'));
         write("TutorialID", "3", "int");
         write("InitialToturial", "1", "int");
     }
@@ -49,11 +49,11 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     glm::vec3 position() {
-        const auto p = records::parseFloats(read("PlayerPosition"), '/', 3);
+        const auto p = engine::records::parseFloats(read("PlayerPosition"), '/', 3);
         return p ? glm::vec3((*p)[0], (*p)[1], (*p)[2]) : glm::vec3(NAN);
     }
     float yaw() {
-        const auto q = records::parseRotation(read("CameraRotate"), '/');
+        const auto q = engine::records::parseRotation(read("CameraRotate"), '/');
         return q ? engine::yawDegrees(*q) : NAN;
     }
 

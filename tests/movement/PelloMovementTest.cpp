@@ -157,7 +157,7 @@ TEST_F(PelloMovementTest, LookDragTurnsTheBodyAndStoresTheFacing) {
     frames(2);
     body->RotatePlayer({45.f, 0.f}); // 45 px * 10 * 0.02 s = 9 degrees
     EXPECT_NEAR(engine::yawDegrees(player->transform().rotation()), 9.f, 1e-3f);
-    const auto q = records::parseFloats(store.getText("CameraRotate"), '/', 4);
+    const auto q = engine::records::parseFloats(store.getText("CameraRotate"), '/', 4);
     ASSERT_TRUE(q);
     EXPECT_NEAR((*q)[1], std::sin(glm::radians(4.5f)), 1e-6f);
     // With smoothing a zero drag still stores and still turns toward the target.

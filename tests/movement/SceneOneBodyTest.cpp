@@ -1,12 +1,12 @@
 // The player's body in the real scene 1: the pools, the ladder up the stone,
 // the two thumbs and the frame rate, through the game's own input.
 #include "core/PlayerInformation.h"
-#include "core/Records.h"
 #include "engine/input/key.h"
 #include "engine/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/store/save_store.h"
+#include "engine/text/records.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tree.h"
 #include "movement/LadderArea.h"
@@ -38,7 +38,8 @@ protected:
         body().rotateAngle.y = yaw;
     }
     float storedYaw() {
-        const auto q = records::parseRotation(session->store().getText("CameraRotate"), '/');
+        const auto q =
+            engine::records::parseRotation(session->store().getText("CameraRotate"), '/');
         return q ? engine::yawDegrees(*q) : NAN;
     }
 };
@@ -55,7 +56,8 @@ TEST_F(SceneOneBody, EachPoolIsLeftFromItsDeepestPointByHoldingForwardAndSpace) 
             SCOPED_TRACE(std::string(pool.name) + " facing " + std::to_string(yaw));
             // Stored on the floor, as the last run left it.
             const glm::vec3 p = pool.deepest;
-            session->store().setText("PlayerPosition", records::joinFloats({p.x, p.y, p.z}, '/'));
+            session->store().setText("PlayerPosition",
+                                     engine::records::joinFloats({p.x, p.y, p.z}, '/'));
             frame(0.02f);
             open();
             ASSERT_NEAR(position().y, p.y, 0.1f);

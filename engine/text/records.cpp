@@ -1,10 +1,10 @@
-#include "core/Records.h"
+#include "engine/text/records.h"
 
 #include "engine/text/text.h"
 
 #include <cmath>
 
-namespace records {
+namespace engine::records {
 
 std::string joinFloats(const std::vector<float>& values, char separator) {
     std::string out;
@@ -64,4 +64,4 @@ std::optional<glm::quat> parseRotation(std::string_view text, char separator) {
                      static_cast<float>(y / length), static_cast<float>(z / length));
 }
 
-} // namespace records
+} // namespace engine::records

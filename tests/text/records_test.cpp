@@ -1,4 +1,4 @@
-#include "core/Records.h"
+#include "engine/text/records.h"
 #include "engine/mathf.h"
 #include "engine/text/text.h"
 #include "support/ScopedCulture.h"
@@ -10,20 +10,21 @@ namespace {
 TEST(Records, FloatRecordsRoundTripInTheirCultureAndFailInAnother) {
     {
         ScopedCulture c("de-DE");
-        const std::string r = records::joinFloats({12.5f, 0.05f, -3.75f}, '/');
+        const std::string r = engine::records::joinFloats({12.5f, 0.05f, -3.75f}, '/');
         EXPECT_EQ(r, "12,5/0,05/-3,75");
-        auto back = records::parseFloats(r, '/', 3);
+        auto back = engine::records::parseFloats(r, '/', 3);
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, (std::vector<float>{12.5f, 0.05f, -3.75f}));
     }
-    EXPECT_FALSE(records::parseFloats("12,5/0,05/-3,75", '/', 3)) << "a German record under en-US";
-    EXPECT_FALSE(records::parseFloats("1/2", '/', 3)) << "short";
-    EXPECT_FALSE(records::parseFloats("1//3", '/', 3)) << "empty field";
-    auto extra = records::parseFloats("0/0.7071068/0/0.7071068/junk", '/', 4);
+    EXPECT_FALSE(engine::records::parseFloats("12,5/0,05/-3,75", '/', 3))
+        << "a German record under en-US";
+    EXPECT_FALSE(engine::records::parseFloats("1/2", '/', 3)) << "short";
+    EXPECT_FALSE(engine::records::parseFloats("1//3", '/', 3)) << "empty field";
+    auto extra = engine::records::parseFloats("0/0.7071068/0/0.7071068/junk", '/', 4);
     ASSERT_TRUE(extra) << "fields beyond the count are not read";
     EXPECT_FLOAT_EQ((*extra)[1], 0.7071068f);
-    EXPECT_EQ(records::split("", '/').size(), 1u);
-    EXPECT_EQ(records::split("a|b|", '|').size(), 3u);
+    EXPECT_EQ(engine::records::split("", '/').size(), 1u);
+    EXPECT_EQ(engine::records::split("a|b|", '|').size(), 3u);
 }
 
 TEST(SmoothDamp, FadeToZeroFromOneWithHalfASecondTakesAboutOnePointSevenSeconds) {

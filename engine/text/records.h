@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace records {
+namespace engine::records {
 
 // "12.5/0.05/-3.75" (a decimal comma under cultures that use one).
 std::string joinFloats(const std::vector<float>& values, char separator);
@@ -24,4 +24,4 @@ std::optional<std::vector<float>> parseFloats(std::string_view text, char separa
 // is too close to zero length to name a rotation.
 std::optional<glm::quat> parseRotation(std::string_view text, char separator);
 
-} // namespace records
+} // namespace engine::records
