@@ -15,9 +15,9 @@
 #include "engine/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/look_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tree.h"
-#include "movement/TouchField.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -97,7 +97,7 @@ std::optional<glm::ivec2> replayScreenSize(const Options& options) {
 // Where a look drag starts: a point of the look field that nothing in front
 // of it covers, else the middle of the right half.
 glm::vec2 lookFieldPoint(engine::Scene& scene, glm::vec2 screen) {
-    const Pello::TouchField* field = scene.findComponent<Pello::TouchField>();
+    const engine::LookField* field = scene.findComponent<engine::LookField>();
     const engine::RectTransform* rect =
         field ? field->gameObject().getComponent<engine::RectTransform>() : nullptr;
     if (rect) {

@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/look_field.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
@@ -24,6 +25,7 @@ void registerUiComponents(ComponentRegistry& registry) {
     registry.add<Outline>("Outline");
     registry.add<Button>("Button");
     registry.add<Mask>("Mask");
+    registry.add<LookField>("LookField");
     registry.add<AdOverlay>("AdOverlay");
 }
 

@@ -12,10 +12,12 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/button.h"
+#include "engine/ui/look_field.h"
 #include "inventory/HotbarSlots.h"
 #include "inventory/Inventory.h"
 #include "inventory/Item.h"
 #include "inventory/Slot.h"
+#include "movement/TouchField.h"
 #include "support/GameFixture.h"
 #include "world/GrassPoint.h"
 #include "world/LootController.h"
@@ -296,6 +298,15 @@ TEST_F(GameContentTest, TheFiveHandCellsAreTheSameForInventoryHotbarAndSave) {
 }
 
 // An unlocked hand slot is drawn without its lock; the locked ones keep it.
+// The window starts a mouse-look drag on the look field: it must be the
+// field that turns the view.
+TEST_F(GameContentTest, TheLookFieldIsTheTouchFieldThatTurnsTheView) {
+    const engine::LookField* look = scene.findComponent<engine::LookField>();
+    const Pello::TouchField* touch = scene.findComponent<Pello::TouchField>();
+    ASSERT_TRUE(look && touch);
+    EXPECT_EQ(&look->gameObject(), &touch->gameObject());
+}
+
 TEST_F(GameContentTest, UnlockingAHandSlotTakesItsLockAway) {
     Inventory& inv = *Inventory::instance;
     // Found while all three are shown: a hidden object is not found by name.
