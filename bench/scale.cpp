@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -112,6 +113,22 @@ private:
     static inline int s_runs = 0;
 };
 
+// The game on the data of this factor; none, with the benchmark marked
+// skipped, when either cannot be made.
+std::unique_ptr<ScaledGame> startScaled(benchmark::State& state, int factor) {
+    const fs::path* data = scaledData(factor);
+    if (!data) {
+        state.SkipWithError("the scaled data could not be made");
+        return nullptr;
+    }
+    auto session = std::make_unique<ScaledGame>(*data);
+    if (!session->game) {
+        state.SkipWithError("the game did not start");
+        return nullptr;
+    }
+    return session;
+}
+
 std::map<int, double> g_objects;
 std::map<int, double> g_memoryMb;
 std::map<int, double> g_peakMb;
@@ -120,16 +137,11 @@ void BM_Frame(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const fs::path* data = scaledData(factor);
-    if (!data) {
-        state.SkipWithError("the scaled data could not be made");
+    const std::unique_ptr<ScaledGame> started = startScaled(state, factor);
+    if (!started) {
         return;
     }
-    ScaledGame session(*data);
-    if (!session.game) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
+    ScaledGame& session = *started;
     for (auto _ : state) {
         session.frame();
     }
@@ -147,16 +159,11 @@ void BM_Reload(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const fs::path* data = scaledData(factor);
-    if (!data) {
-        state.SkipWithError("the scaled data could not be made");
+    const std::unique_ptr<ScaledGame> started = startScaled(state, factor);
+    if (!started) {
         return;
     }
-    ScaledGame session(*data);
-    if (!session.game) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
+    ScaledGame& session = *started;
     engine::Scene& scene = session.game->runtime().scene;
     const int index = scene.currentSceneIndex();
     for (auto _ : state) {
@@ -174,16 +181,11 @@ void BM_SceneReload(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const fs::path* data = scaledData(factor);
-    if (!data) {
-        state.SkipWithError("the scaled data could not be made");
+    const std::unique_ptr<ScaledGame> started = startScaled(state, factor);
+    if (!started) {
         return;
     }
-    ScaledGame session(*data);
-    if (!session.game) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
+    ScaledGame& session = *started;
     engine::Scene& scene = session.game->runtime().scene;
     const int index = scene.currentSceneIndex();
     for (auto _ : state) {

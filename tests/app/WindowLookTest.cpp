@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
+#include "support/DriverLeaks.h"
 #include "support/GameFixture.h"
 #include "support/Process.h"
 
@@ -69,11 +70,7 @@ protected:
         dir = fs::temp_directory_path() /
               ("formicary-look-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-#if defined(__SANITIZE_ADDRESS__)
-        // As in the other window tests: Mesa's one-time allocations are not ours.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-#endif
+        test::ignoreDriverLeaksInChildren();
     }
     void TearDown() override {
         if (!dir.empty()) {
@@ -352,12 +349,7 @@ TEST_F(ParticlesOnScreen, ABurstInViewChangesThePixelsAroundIt) {
         if (!fs::exists(kXvfbRun)) {
             GTEST_SKIP() << "xvfb-run is not installed";
         }
-#if defined(__SANITIZE_ADDRESS__)
-        // The child draws through Mesa and the display's libraries, whose
-        // one-time allocations are not ours.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-#endif
+        test::ignoreDriverLeaksInChildren();
         for (const char* gl : {"core", "es"}) {
             setenv("FORMICARY_TEST_DISPLAY", gl, 1);
             const std::string server = std::to_string(400 + std::random_device{}() % 400);

@@ -7,6 +7,7 @@
 #include "engine/text/records.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "support/DriverLeaks.h"
 #include "support/Process.h"
 
 #include <cstdlib>
@@ -43,15 +44,7 @@ protected:
         dir = fs::temp_directory_path() /
               ("formicary-window-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-#if defined(__SANITIZE_ADDRESS__)
-        // The window's child keeps every address check but not the leak
-        // check: Mesa's driver is unloaded before it runs, so its one-time
-        // allocations cannot be told from ours, and a full unwind through the
-        // shader compiler takes minutes. The drawing code's own leaks are
-        // checked in-process by the interface, mesh and draw-list tests.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-#endif
+        test::ignoreDriverLeaksInChildren();
     }
     void TearDown() override {
         if (!dir.empty()) {
@@ -502,10 +495,7 @@ TEST(WindowOffscreen, AQuitRequestEndsTheRunWithCodeZeroAndASavedStore) {
     fs::create_directories(dir);
     const fs::path out = dir / "out", err = dir / "err";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-#endif
+    test::ignoreDriverLeaksInChildren();
     std::vector<std::string> args{FORMICARY_EXE, "--save-dir", (dir / "save").string(),
                                   "--verbose"};
     std::vector<char*> argv;
