@@ -40,6 +40,7 @@ $(RELEASE_BUILD)/CMakeCache.txt:
 
 release: setup $(RELEASE_BUILD)/CMakeCache.txt
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	bash scripts/check_install $(RELEASE_BUILD)
 
 # Each fuzz target for FUZZ_SECONDS (clang 14 with libFuzzer, its own build).
 FUZZ_SECONDS ?= 60

@@ -161,6 +161,7 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options, std::ostr
     }
 
     const fs::path dataDir = options.dataDir ? fs::path(*options.dataDir) : defaultDataDir();
+    engine::log("data: " + dataDir.string());
     registerComponentTypes();
     auto boot = engine::SceneDocument::load(dataDir / "scenes" / "boot.json", error);
     auto scene1 =
