@@ -23,6 +23,7 @@ struct NavigationWorld::Impl {
     // The mesh point nearest to p, no farther along any axis than extents
     // (Detour's search only asks that a polygon's box come that near); 0
     // when there is none.
+    void makeEdges();
     dtPolyRef snap(const glm::vec3& p, const glm::vec3& extents, glm::vec3& onMesh) const;
 
     dtNavMesh* mesh = nullptr;
@@ -37,6 +38,8 @@ struct NavigationWorld::Impl {
     bool built = false;                      // build() ran for builtLoad
     double buildMs = 0.0;
     std::size_t polygons = 0;
+    int tilesBaked = 0;
+    int tilesReused = 0;
 
     struct Edge {
         glm::vec3 from;
