@@ -101,8 +101,10 @@ TEST_F(NavTilesTest, AChangedColliderRebakesOnlyTheTilesItReachesAndTheMeshAvoid
         const char* what;
     } steps[] = {
         {{1.5f * w, 1.f, 1.5f * w}, 1, "added inside one tile"},
-        // The tile it left is as it was two builds ago: that one is kept.
-        {{-2.5f * w, 1.f, 0.5f * w}, 1, "moved to another tile"},
+        {{1.3f * w, 1.f, 1.7f * w}, 1, "moved within that tile"},
+        // The tile it left was last empty longer ago than the cache keeps.
+        {{-2.5f * w, 1.f, 0.5f * w}, 2, "moved to another tile"},
+        // The tile it left was empty a build ago: that one is kept.
         {{2.f * w, 1.f, 0.5f * w}, 2, "moved onto a border between two tiles"},
     };
     for (const auto& s : steps) {
