@@ -24,6 +24,7 @@
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
+#include <typeinfo>
 
 namespace engine {
 
@@ -45,10 +46,57 @@ int currentLoad() {
     return rt ? rt->scene.loadCount() : 0;
 }
 
+// Agents and obstacles are final classes: their exact types say it all.
 bool movesOnItsOwn(const Collider& c) {
-    const GameObject& o = c.gameObject();
-    return c.attachedRigidbody() || dynamic_cast<const CharacterController*>(&c) ||
-           o.getComponent<NavMeshAgent>() || o.getComponent<NavMeshObstacle>();
+    if (c.attachedRigidbody() || dynamic_cast<const CharacterController*>(&c)) {
+        return true;
+    }
+    for (const auto& other : c.gameObject().components()) {
+        const std::type_info& type = typeid(*other);
+        if (type == typeid(NavMeshAgent) || type == typeid(NavMeshObstacle)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The world box of a shape under m: exact for the round and box shapes (the
+// triangles the bake makes lie inside it), the collider's own for a mesh.
+Bounds worldBounds(const Collider& collider, const ColliderShape& s, const glm::mat4& m) {
+    const glm::mat3 l(m);
+    auto around = [&](const glm::vec3& local, const glm::vec3& extent) {
+        const glm::vec3 c = glm::vec3(m * glm::vec4(local, 1.f));
+        return Bounds{c - extent, c + extent};
+    };
+    // Half sizes of a unit ball under l, along each world axis.
+    auto ball = [&](float r) {
+        glm::vec3 e;
+        for (int i = 0; i < 3; ++i) {
+            e[i] = r * std::sqrt(l[0][i] * l[0][i] + l[1][i] * l[1][i] + l[2][i] * l[2][i]);
+        }
+        return e;
+    };
+    switch (s.kind) {
+    case ColliderShape::Kind::Box: {
+        const glm::vec3 h = s.size * 0.5f;
+        glm::vec3 e;
+        for (int i = 0; i < 3; ++i) {
+            e[i] = std::abs(l[0][i]) * std::abs(h.x) + std::abs(l[1][i]) * std::abs(h.y) +
+                   std::abs(l[2][i]) * std::abs(h.z);
+        }
+        return around(s.center, e);
+    }
+    case ColliderShape::Kind::Sphere:
+        return around(s.center, ball(std::abs(s.radius)));
+    case ColliderShape::Kind::Capsule: {
+        const float half = std::max(0.f, s.height * 0.5f - s.radius);
+        const glm::vec3 axis = glm::abs(l[1]) * half;
+        return around(s.center, axis + ball(std::abs(s.radius)));
+    }
+    case ColliderShape::Kind::Mesh:
+        break;
+    }
+    return collider.bounds();
 }
 
 // The scene's static colliders and cut-outs, through the scene's index by
@@ -60,8 +108,10 @@ void gatherScene(std::vector<NavSource>& sources, std::vector<Bounds>& cutouts) 
     }
     rt->scene.forEachLive<Collider>([&](Collider& collider) {
         if (!collider.isTrigger && !movesOnItsOwn(collider)) {
-            sources.push_back(
-                {collider.shape(), collider.transform().localToWorld(), collider.bounds(), 0});
+            NavSource& s = sources.emplace_back();
+            s.shape = collider.shape();
+            s.toWorld = collider.transform().localToWorld();
+            s.bounds = worldBounds(collider, s.shape, s.toWorld);
         }
     });
     rt->scene.forEachLive<NavMeshModifier>([&](NavMeshModifier& modifier) {
@@ -71,21 +121,10 @@ void gatherScene(std::vector<NavSource>& sources, std::vector<Bounds>& cutouts) 
     });
 }
 
-// Polygon areas in the x-z plane.
-double flatArea(const dtMeshTile& tile, const dtPoly& poly) {
-    double area = 0.0;
-    for (int j = 0; j < poly.vertCount; ++j) {
-        const float* a = &tile.verts[poly.verts[j] * 3];
-        const float* b = &tile.verts[poly.verts[(j + 1) % poly.vertCount] * 3];
-        area += static_cast<double>(a[0]) * b[2] - static_cast<double>(b[0]) * a[2];
-    }
-    return std::abs(area) * 0.5;
-}
-
 // Only the largest connected walkable area keeps the walk flag: box tops
 // and pits that no agent can reach from it stay out of every query. Over
 // the links, so across tiles. Returns the polygons that keep it.
-std::size_t flagLargestArea(dtNavMesh& mesh) {
+std::size_t flagLargestArea(dtNavMesh& mesh, const std::vector<std::vector<float>>& tileAreas) {
     const int maxTiles = mesh.getMaxTiles();
     std::vector<std::size_t> first(static_cast<std::size_t>(maxTiles) + 1, 0);
     const dtNavMesh& view = mesh;
@@ -114,7 +153,7 @@ std::size_t flagLargestArea(dtNavMesh& mesh) {
                 stack.pop_back();
                 const dtMeshTile& at = *view.getTile(pt);
                 const dtPoly& poly = at.polys[pi];
-                areas[id] += flatArea(at, poly);
+                areas[id] += tileAreas[pt][pi];
                 for (unsigned k = poly.firstLink; k != DT_NULL_LINK; k = at.links[k].next) {
                     unsigned salt, it, ip;
                     mesh.decodePolyId(at.links[k].ref, salt, it, ip);
@@ -156,43 +195,92 @@ unsigned bitsFor(std::size_t n) {
     return bits;
 }
 
-// The Detour mesh of the baked tiles, each copied from the cache (Detour
-// writes its links into a tile's data); null when they do not fit one mesh.
-dtNavMesh* assemble(const NavMeshSettings& s, const NavBake& bake) {
+std::uint64_t placeKey(int x, int y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+           static_cast<std::uint32_t>(y);
+}
+
+} // namespace
+
+// The mesh of the baked tiles. The kept mesh, when the tiles still fit it,
+// only trades the tiles whose input changed; else a new one is made. Tiles
+// are copied from the cache (Detour writes its links into a tile's data).
+// changed: whether any tile went or came.
+bool NavigationWorld::Impl::updateMesh(const NavMeshSettings& s, const NavBake& bake,
+                                       bool& changed) {
     int maxPolys = 1;
     for (const NavBake::Tile& t : bake.tiles) {
         maxPolys = std::max(maxPolys, t.data->polygons);
     }
-    dtNavMeshParams params{};
-    params.orig[0] = params.orig[1] = params.orig[2] = 0.f;
-    params.tileWidth = params.tileHeight = tileWorldSize(s);
-    params.maxTiles = static_cast<int>(std::size_t{1} << bitsFor(bake.tiles.size()));
-    params.maxPolys =
-        static_cast<int>(std::size_t{1} << bitsFor(static_cast<std::size_t>(maxPolys)));
-    if (bitsFor(bake.tiles.size()) + bitsFor(static_cast<std::size_t>(maxPolys)) > 22) {
-        logError("navigation: the scene has more tiles and polygons than one mesh holds");
-        return nullptr;
-    }
-    dtNavMesh* mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(&params))) {
-        dtFreeNavMesh(mesh);
-        return nullptr;
+    const dtNavMeshParams* kept = mesh ? mesh->getParams() : nullptr;
+    const bool fits = kept && meshTileWidth == tileWorldSize(s) &&
+                      static_cast<std::size_t>(kept->maxTiles) >= bake.tiles.size() &&
+                      kept->maxPolys >= maxPolys;
+    changed = !fits;
+    if (!fits) {
+        release();
+        const unsigned tileBits = bitsFor(bake.tiles.size());
+        const unsigned polyBits = bitsFor(static_cast<std::size_t>(maxPolys));
+        if (tileBits + polyBits > 22) {
+            logError("navigation: the scene has more tiles and polygons than one mesh holds");
+            return false;
+        }
+        dtNavMeshParams params{};
+        params.orig[0] = params.orig[1] = params.orig[2] = 0.f;
+        params.tileWidth = params.tileHeight = tileWorldSize(s);
+        params.maxTiles = 1 << tileBits;
+        params.maxPolys = 1 << polyBits;
+        mesh = dtAllocNavMesh();
+        if (!mesh || dtStatusFailed(mesh->init(&params))) {
+            release();
+            return false;
+        }
+        meshTileWidth = params.tileWidth;
+        tileAreas.assign(static_cast<std::size_t>(params.maxTiles), {});
+    } else {
+        std::unordered_map<std::uint64_t, std::uint64_t> wanted;
+        for (const NavBake::Tile& t : bake.tiles) {
+            wanted.emplace(placeKey(t.x, t.y), t.hash);
+        }
+        for (auto it = meshTiles.begin(); it != meshTiles.end();) {
+            const auto w = wanted.find(it->first);
+            if (w != wanted.end() && w->second == it->second) {
+                ++it;
+                continue;
+            }
+            const int x = static_cast<int>(static_cast<std::uint32_t>(it->first >> 32));
+            const int y = static_cast<int>(static_cast<std::uint32_t>(it->first));
+            mesh->removeTile(mesh->getTileRefAt(x, y, 0), nullptr, nullptr);
+            it = meshTiles.erase(it);
+            changed = true;
+        }
     }
     for (const NavBake::Tile& t : bake.tiles) {
+        const std::uint64_t key = placeKey(t.x, t.y);
+        if (meshTiles.count(key)) {
+            continue;
+        }
+        changed = true;
         const int size = static_cast<int>(t.data->bytes.size());
         auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
         if (!data) {
-            dtFreeNavMesh(mesh);
-            return nullptr;
+            release();
+            return false;
         }
         std::memcpy(data, t.data->bytes.data(), t.data->bytes.size());
-        if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtTileRef ref = 0;
+        if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &ref))) {
             dtFree(data);
             logError("navigation: a tile could not be added to the mesh");
+            continue;
         }
+        meshTiles.emplace(key, t.hash);
+        tileAreas[mesh->decodePolyIdTile(ref)] = t.data->areas;
     }
-    return mesh;
+    return true;
 }
+
+namespace {
 
 dtCrowdAgentParams agentParams(const NavMeshAgent& a) {
     dtCrowdAgentParams p{};
@@ -227,13 +315,20 @@ float wrapAngle(float a) {
 
 } // namespace
 
-void NavigationWorld::Impl::release() {
+void NavigationWorld::Impl::releaseCrowd() {
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
     crowd = nullptr;
     query = nullptr;
+}
+
+void NavigationWorld::Impl::release() {
+    releaseCrowd();
+    dtFreeNavMesh(mesh);
     mesh = nullptr;
+    meshTiles.clear();
+    tileAreas.clear();
+    meshTileWidth = 0.f;
     edges.clear();
     polygons = 0;
 }
@@ -315,7 +410,7 @@ bool NavigationWorld::build() {
     for (NavMeshObstacle* o : m.obstacles) {
         o->m_agent = -1;
     }
-    m.release();
+    m.releaseCrowd();
     m.builtLoad = currentLoad();
     m.built = true;
     auto finish = [&] {
@@ -325,23 +420,29 @@ bool NavigationWorld::build() {
 
     std::vector<NavSource> sources;
     std::vector<Bounds> cutouts;
+    sources.reserve(m.lastSources);
     gatherScene(sources, cutouts);
+    m.lastSources = sources.size();
     hashSources(sources);
     const NavBake bake = bakeTiles(settings, sources, cutouts);
     m.tilesBaked = bake.baked;
     m.tilesReused = bake.reused;
     if (bake.tiles.empty()) {
+        m.release();
         log("navigation: nothing walkable in the scene");
         finish();
         return false;
     }
-    m.mesh = assemble(settings, bake);
-    if (!m.mesh) {
+    bool changed = false;
+    if (!m.updateMesh(settings, bake, changed)) {
         logError("navigation: the mesh could not be set up");
         finish();
         return false;
     }
-    m.polygons = flagLargestArea(*m.mesh);
+    if (changed) {
+        m.edges.clear();
+        m.polygons = flagLargestArea(*m.mesh, m.tileAreas);
+    }
     m.query = dtAllocNavMeshQuery();
     m.crowd = dtAllocCrowd();
     if (!m.query || dtStatusFailed(m.query->init(m.mesh, kMaxQueryNodes)) || !m.crowd ||

@@ -526,6 +526,21 @@ NavTileData bakeTile(const NavMeshSettings& s, const NavTileJob& job) {
     out.bytes.assign(data, data + size);
     dtFree(data);
     out.polygons = pmesh->npolys;
+    out.areas.resize(static_cast<std::size_t>(pmesh->npolys));
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        const unsigned short* poly = &pmesh->polys[i * pmesh->nvp * 2];
+        int n = 0;
+        while (n < pmesh->nvp && poly[n] != RC_MESH_NULL_IDX) {
+            ++n;
+        }
+        double area = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const unsigned short* a = &pmesh->verts[poly[j] * 3];
+            const unsigned short* b = &pmesh->verts[poly[(j + 1) % n] * 3];
+            area += static_cast<double>(a[0]) * b[2] - static_cast<double>(b[0]) * a[2];
+        }
+        out.areas[i] = static_cast<float>(std::abs(area) * 0.5 * cfg.cs * cfg.cs);
+    }
     return out;
 }
 

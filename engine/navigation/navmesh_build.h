@@ -38,6 +38,7 @@ struct NavTileJob {
 struct NavTileData {
     std::vector<unsigned char> bytes; // Detour tile data; empty when nothing walkable
     int polygons = 0;
+    std::vector<float> areas;        // of each polygon, across (x and z)
     std::vector<std::string> errors; // for the log, which workers do not write to
 };
 

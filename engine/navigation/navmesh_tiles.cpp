@@ -32,7 +32,9 @@ public:
             word(v);
         }
         std::uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
+        if (n > 0) {
+            std::memcpy(&tail, p, n);
+        }
         word(tail ^ (static_cast<std::uint64_t>(n) << 56));
     }
     template <class T> void value(const T& v) { bytes(&v, sizeof v); }
@@ -264,7 +266,7 @@ NavBake bakeTiles(const NavMeshSettings& s, const std::vector<NavSource>& source
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (!found[i]->bytes.empty()) {
-            result.tiles.push_back({jobs[i].x, jobs[i].y, std::move(found[i])});
+            result.tiles.push_back({jobs[i].x, jobs[i].y, std::move(found[i]), hashes[i]});
         }
     }
     return result;

@@ -6,6 +6,7 @@
 #include "engine/navigation/navmesh_build.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct NavBake {
         int x = 0;
         int y = 0;
         std::shared_ptr<const NavTileData> data; // never empty of bytes
+        std::uint64_t hash = 0;                  // of its input
     };
     std::vector<Tile> tiles; // by y, then x
     int baked = 0;           // tiles baked by this call (an empty one too)
