@@ -71,14 +71,28 @@ TEST_F(NavTilesTest, RebuildOfTheSameCollidersReusesEveryTileAndGivesTheSameMesh
     const std::size_t polygons = nav.polygonCount();
     const std::vector<Sample> first = sampleMesh(13.f);
 
+    // The world keeps its mesh.
     ASSERT_TRUE(nav.build());
     EXPECT_EQ(nav.lastBuildTilesBaked(), 0);
     EXPECT_EQ(nav.lastBuildTilesReused(), tiles);
     EXPECT_EQ(nav.polygonCount(), polygons);
     EXPECT_EQ(sampleMesh(13.f), first);
 
-    // Baked again from nothing, on the workers: the same mesh.
+    // Another grid in between makes a new mesh: the kept tiles are copied in.
+    nav.settings.tileSize = 2 * kSmallTiles;
+    ASSERT_TRUE(nav.build());
+    nav.settings.tileSize = kSmallTiles;
+    ASSERT_TRUE(nav.build());
+    EXPECT_EQ(nav.lastBuildTilesBaked(), 0);
+    EXPECT_EQ(nav.lastBuildTilesReused(), tiles);
+    EXPECT_EQ(nav.polygonCount(), polygons);
+    EXPECT_EQ(sampleMesh(13.f), first);
+
+    // Baked again from nothing, on the workers, into a new mesh: the same.
+    nav.settings.tileSize = 2 * kSmallTiles;
+    ASSERT_TRUE(nav.build());
     engine::NavigationWorld::dropTileCache();
+    nav.settings.tileSize = kSmallTiles;
     ASSERT_TRUE(nav.build());
     EXPECT_EQ(nav.lastBuildTilesBaked(), tiles);
     EXPECT_EQ(nav.polygonCount(), polygons);
