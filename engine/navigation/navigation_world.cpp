@@ -22,9 +22,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace engine {
 
@@ -101,16 +103,36 @@ Bounds worldBounds(const Collider& collider, const ColliderShape& s, const glm::
 
 // The scene's static colliders and cut-outs, through the scene's index by
 // type: the cost follows the colliders, not the objects.
+// As Transform::localToWorld, the same products in the same order, with
+// each parent's placement worked out once: a scene's colliders share few
+// parents (every object of a copied area under one).
+glm::mat4 placement(const Transform& t, std::unordered_map<const Transform*, glm::mat4>& parents) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.f), t.localPosition) *
+                            glm::mat4_cast(t.localRotation) *
+                            glm::scale(glm::mat4(1.f), t.localScale);
+    const Transform* p = t.parent();
+    if (!p) {
+        return local;
+    }
+    auto it = parents.find(p);
+    if (it == parents.end()) {
+        const glm::mat4 m = placement(*p, parents);
+        it = parents.emplace(p, m).first;
+    }
+    return it->second * local;
+}
+
 void gatherScene(std::vector<NavSource>& sources, std::vector<Bounds>& cutouts) {
     Runtime* rt = Runtime::current();
     if (!rt) {
         return;
     }
+    std::unordered_map<const Transform*, glm::mat4> parents;
     rt->scene.forEachLive<Collider>([&](Collider& collider) {
         if (!collider.isTrigger && !movesOnItsOwn(collider)) {
             NavSource& s = sources.emplace_back();
             s.shape = collider.shape();
-            s.toWorld = collider.transform().localToWorld();
+            s.toWorld = placement(collider.transform(), parents);
             s.bounds = worldBounds(collider, s.shape, s.toWorld);
         }
     });
