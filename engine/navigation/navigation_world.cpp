@@ -222,6 +222,37 @@ std::uint64_t placeKey(int x, int y) {
            static_cast<std::uint32_t>(y);
 }
 
+dtCrowdAgentParams agentParams(const NavMeshAgent& a) {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(0.05f, a.radius);
+    p.height = std::max(0.05f, a.height);
+    p.maxAcceleration = std::max(0.f, a.acceleration);
+    p.maxSpeed = std::max(0.f, a.speed);
+    p.collisionQueryRange = p.radius * 12.f;
+    p.pathOptimizationRange = p.radius * 30.f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.separationWeight = 0.f;
+    return p;
+}
+
+bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+           a.maxSpeed == b.maxSpeed;
+}
+
+float wrapAngle(float a) {
+    while (a > glm::pi<float>()) {
+        a -= glm::two_pi<float>();
+    }
+    while (a < -glm::pi<float>()) {
+        a += glm::two_pi<float>();
+    }
+    return a;
+}
+
 } // namespace
 
 // The mesh of the baked tiles. The kept mesh, when the tiles still fit it,
@@ -301,41 +332,6 @@ bool NavigationWorld::Impl::updateMesh(const NavMeshSettings& s, const NavBake& 
     }
     return true;
 }
-
-namespace {
-
-dtCrowdAgentParams agentParams(const NavMeshAgent& a) {
-    dtCrowdAgentParams p{};
-    p.radius = std::max(0.05f, a.radius);
-    p.height = std::max(0.05f, a.height);
-    p.maxAcceleration = std::max(0.f, a.acceleration);
-    p.maxSpeed = std::max(0.f, a.speed);
-    p.collisionQueryRange = p.radius * 12.f;
-    p.pathOptimizationRange = p.radius * 30.f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE;
-    p.obstacleAvoidanceType = 0;
-    p.queryFilterType = 0;
-    p.separationWeight = 0.f;
-    return p;
-}
-
-bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
-    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-           a.maxSpeed == b.maxSpeed;
-}
-
-float wrapAngle(float a) {
-    while (a > glm::pi<float>()) {
-        a -= glm::two_pi<float>();
-    }
-    while (a < -glm::pi<float>()) {
-        a += glm::two_pi<float>();
-    }
-    return a;
-}
-
-} // namespace
 
 void NavigationWorld::Impl::releaseCrowd() {
     dtFreeCrowd(crowd);
