@@ -4,7 +4,12 @@
 //   boxes through engine::NavigationWorld (parameters read, the crowd
 //   stepped, every object placed and turned), beside dtCrowd::update alone
 //   on the same mesh with the same agents;
-//   the build of scene 1's navigation mesh from its colliders.
+//   the navigation mesh of scene 1 at 1 and 100 times its world
+//   (scripts/scale_scene.py makes the copy): baked from nothing in tiles,
+//   rebuilt from kept tiles (a reload whose colliders did not change), and
+//   as the baseline baked whole, one tile per quarter around the origin,
+//   which is what a mesh without tiles costs.
+#include "engine/log.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/navigation_detail.h"
 #include "engine/navigation/navigation_world.h"
@@ -19,9 +24,17 @@
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -137,22 +150,160 @@ void BM_Crowd50_Detour(benchmark::State& state) {
     }
 }
 
-void BM_BuildSceneOneMesh(benchmark::State& state) {
-    static ShippedGame game;
-    engine::NavigationWorld* nav = engine::NavigationWorld::current();
-    if (!game.game || !nav) {
-        state.SkipWithError("the shipped game did not start");
+namespace fs = std::filesystem;
+
+// VmRSS (now) or VmHWM (the peak so far) of this process, in MB.
+double statusMb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(key.size())) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+fs::path benchRoot() {
+    static const fs::path root = [] {
+        fs::path p = fs::temp_directory_path() /
+                     ("formicary-nav-" + std::to_string(static_cast<long long>(getpid())));
+        fs::create_directories(p);
+        return p;
+    }();
+    return root;
+}
+
+// The data folder of a factor: the shipped one at 1, a generated copy
+// beyond, made once per run.
+const fs::path* dataFor(int factor) {
+    static std::map<int, fs::path> made;
+    if (auto it = made.find(factor); it != made.end()) {
+        return &it->second;
+    }
+    const fs::path data = defaultDataDir();
+    if (factor == 1) {
+        return &made.emplace(factor, data).first->second;
+    }
+    const fs::path script = data.parent_path() / "scripts" / "scale_scene.py";
+    const fs::path out = benchRoot() / ("data" + std::to_string(factor));
+    const std::string command = "python3 '" + script.string() + "' '" + data.string() + "' " +
+                                std::to_string(factor) + " '" + out.string() + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "navigation: %s failed\n", command.c_str());
+        return nullptr;
+    }
+    return &made.emplace(factor, out).first->second;
+}
+
+// The game on a factor's data, headless, a few frames in (its mesh built).
+struct Game {
+    explicit Game(const fs::path& data) {
+        save = benchRoot() / ("save-" + std::to_string(++runs));
+        fs::create_directories(save);
+        Options options;
+        options.headless = true;
+        options.saveDir = save.string();
+        options.dataDir = data.string();
+        options.culture = "en-US";
+        std::ostringstream err;
+        int code = 0;
+        session = GameSession::open(options, err, code);
+        if (!session) {
+            std::fprintf(stderr, "%s", err.str().c_str());
+            return;
+        }
+        session->boot();
+        for (int i = 0; i < 3; ++i) {
+            session->frame(1.f / 60.f);
+        }
+    }
+    ~Game() {
+        session.reset();
+        std::error_code ec;
+        fs::remove_all(save, ec);
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    std::unique_ptr<GameSession> session;
+    fs::path save;
+    static inline int runs = 0;
+};
+
+// The quarter tiles' size in cells: each reaches from the origin past the
+// farthest corner of the tiled mesh, so that four tiles hold the scene.
+int wholeTileSize(engine::NavigationWorld& nav) {
+    const dtNavMesh* mesh = engine::NavigationAccess::mesh(nav);
+    float reach = 1.f;
+    for (int t = 0; mesh && t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (tile && tile->header) {
+            for (int i : {0, 2}) {
+                reach = std::max(
+                    {reach, std::abs(tile->header->bmin[i]), std::abs(tile->header->bmax[i])});
+            }
+        }
+    }
+    return static_cast<int>(std::ceil(reach / nav.settings.cellSize)) + 1;
+}
+
+enum class Bake { Tiled, Cached, Whole };
+
+void navigationBuild(benchmark::State& state, Bake kind) {
+    const int factor = static_cast<int>(state.range(0));
+    engine::MemoryLogSink quiet;
+    engine::ScopedLogSink guard(quiet);
+    const fs::path* data = dataFor(factor);
+    if (!data) {
+        state.SkipWithError("the scaled data could not be made");
         return;
     }
+    Game game(*data);
+    engine::NavigationWorld* nav = engine::NavigationWorld::current();
+    if (!game.session || !nav || !nav->hasMesh()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const engine::NavMeshSettings tiled = nav->settings;
+    if (kind == Bake::Whole) {
+        nav->settings.tileSize = wholeTileSize(*nav);
+    }
     for (auto _ : state) {
+        if (kind != Bake::Cached) {
+            engine::NavigationWorld::dropTileCache();
+        }
         benchmark::DoNotOptimize(nav->build());
     }
     state.counters["polygons"] = static_cast<double>(nav->polygonCount());
+    state.counters["tiles"] = nav->lastBuildTilesBaked() + nav->lastBuildTilesReused();
+    state.counters["baked"] = nav->lastBuildTilesBaked();
+    state.counters["rss_mb"] = statusMb("VmRSS");
+    // The cases run in the order registered, the whole bake last, so the
+    // peak so far is that of the tiled bakes and the game.
+    state.counters["peak_mb"] = statusMb("VmHWM");
+    nav->settings = tiled;
+    engine::NavigationWorld::dropTileCache();
+}
+
+void BM_NavTiledBake(benchmark::State& state) {
+    navigationBuild(state, Bake::Tiled);
+}
+void BM_NavCachedRebuild(benchmark::State& state) {
+    navigationBuild(state, Bake::Cached);
+}
+void BM_NavWholeBake(benchmark::State& state) {
+    navigationBuild(state, Bake::Whole);
 }
 
 BENCHMARK(BM_Crowd50_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Crowd50_Detour)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BuildSceneOneMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavTiledBake)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavCachedRebuild)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+// A whole bake at 100x takes seconds and a gigabyte: once is enough.
+BENCHMARK(BM_NavWholeBake)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavWholeBake)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -171,10 +322,35 @@ int main(int argc, char** argv) {
                     "target <= 1.2)\n",
                     kAgents, ours / detour, ours / 1000.0, detour / 1000.0);
     }
-    if (reporter.has("BM_BuildSceneOneMesh")) {
-        std::printf("scene 1 navigation mesh build: %.1f ms (the cold start to the first drawn "
+    for (const int f : {1, 100}) {
+        const std::string n = "/" + std::to_string(f);
+        const std::string whole = reporter.has("BM_NavWholeBake" + n)
+                                      ? "BM_NavWholeBake" + n
+                                      : "BM_NavWholeBake" + n + "/iterations:1";
+        if (!reporter.has(whole)) {
+            continue;
+        }
+        const double base = reporter.at(whole);
+        for (const char* name : {"BM_NavTiledBake", "BM_NavCachedRebuild"}) {
+            if (reporter.has(name + n)) {
+                std::printf("%3dx %-20s %9.2f ms, whole bake %9.2f ms, ratio %7.4f\n", f, name,
+                            reporter.at(name + n) / 1e6, base / 1e6, reporter.at(name + n) / base);
+            }
+        }
+    }
+    if (reporter.has("BM_NavCachedRebuild/100")) {
+        const double ms = reporter.at("BM_NavCachedRebuild/100") / 1e6;
+        std::printf("100x rebuild from kept tiles: %.2f ms (target <= 8: %s)\n", ms,
+                    ms <= 8.0 ? "holds" : "FAILS");
+    }
+    if (reporter.has("BM_NavTiledBake/1")) {
+        std::printf("scene 1 navigation mesh bake: %.1f ms (the cold start to the first drawn "
                     "frame must stay <= 400 ms)\n",
-                    reporter.at("BM_BuildSceneOneMesh") / 1e6);
+                    reporter.at("BM_NavTiledBake/1") / 1e6);
+    }
+    {
+        std::error_code ec;
+        fs::remove_all(benchRoot(), ec);
     }
     benchmark::Shutdown();
     return 0;

@@ -18,7 +18,7 @@ namespace engine {
 
 class NavigationWorld;
 
-class NavMeshAgent : public Script<NavMeshAgent> {
+class NavMeshAgent final : public Script<NavMeshAgent> {
 public:
     NavMeshAgent() = default;
     NavMeshAgent(const NavMeshAgent& other);

@@ -11,7 +11,7 @@ namespace engine {
 
 class NavigationWorld;
 
-class NavMeshObstacle : public Script<NavMeshObstacle> {
+class NavMeshObstacle final : public Script<NavMeshObstacle> {
 public:
     NavMeshObstacle() = default;
     NavMeshObstacle(const NavMeshObstacle& other);

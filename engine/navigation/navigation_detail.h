@@ -8,24 +8,37 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+struct NavBake;
 
 // Polygon flag of walkable ground reached from the main area.
 constexpr unsigned short kWalkFlag = 1;
 
 struct NavigationWorld::Impl {
     ~Impl() { release(); }
-    void release();
+    void release();      // the crowd, the query and the mesh
+    void releaseCrowd(); // the crowd and the query: the mesh is kept for the next build
     // The mesh point nearest to p, no farther along any axis than extents
     // (Detour's search only asks that a polygon's box come that near); 0
     // when there is none.
+    void makeEdges();
+    bool updateMesh(const NavMeshSettings& settings, const NavBake& bake, bool& changed);
     dtPolyRef snap(const glm::vec3& p, const glm::vec3& extents, glm::vec3& onMesh) const;
 
     dtNavMesh* mesh = nullptr;
+    // What the mesh holds, so that the next build changes only the tiles
+    // whose input changed: each tile's input hash by its place, and the
+    // polygons' areas by Detour's tile index.
+    std::unordered_map<std::uint64_t, std::uint64_t> meshTiles;
+    std::vector<std::vector<float>> tileAreas;
+    float meshTileWidth = 0.f;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
@@ -37,6 +50,9 @@ struct NavigationWorld::Impl {
     bool built = false;                      // build() ran for builtLoad
     double buildMs = 0.0;
     std::size_t polygons = 0;
+    std::size_t lastSources = 0;
+    int tilesBaked = 0;
+    int tilesReused = 0;
 
     struct Edge {
         glm::vec3 from;

@@ -8,6 +8,7 @@
 #include "engine/navigation/nav_obstacle.h"
 #include "engine/navigation/navigation_detail.h"
 #include "engine/navigation/navmesh_build.h"
+#include "engine/navigation/navmesh_tiles.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/render/debug_draw.h"
@@ -20,8 +21,12 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace engine {
 
@@ -43,182 +48,178 @@ int currentLoad() {
     return rt ? rt->scene.loadCount() : 0;
 }
 
-// Triangles of a convex shape in its own space, each wound so that its normal
-// points away from the centre (Recast takes upward faces as ground).
-void addConvex(NavBuildInput& in, const glm::mat4& m, const std::vector<glm::vec3>& local,
-               const std::vector<int>& tris, const glm::vec3& centre) {
-    const int base = static_cast<int>(in.vertices.size() / 3);
-    for (const glm::vec3& v : local) {
-        const glm::vec3 w = glm::vec3(m * glm::vec4(v, 1.f));
-        in.vertices.insert(in.vertices.end(), {w.x, w.y, w.z});
+// Agents and obstacles are final classes: their exact types say it all.
+bool movesOnItsOwn(const Collider& c) {
+    if (c.attachedRigidbody() || dynamic_cast<const CharacterController*>(&c)) {
+        return true;
     }
-    for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
-        int a = tris[t], b = tris[t + 1], c = tris[t + 2];
-        const glm::vec3 n = glm::cross(local[b] - local[a], local[c] - local[a]);
-        const glm::vec3 mid = (local[a] + local[b] + local[c]) / 3.f;
-        if (glm::dot(n, mid - centre) < 0.f) {
-            std::swap(b, c);
+    for (const auto& other : c.gameObject().components()) {
+        const std::type_info& type = typeid(*other);
+        if (type == typeid(NavMeshAgent) || type == typeid(NavMeshObstacle)) {
+            return true;
         }
-        // A mirroring scale turns the winding over.
-        if (glm::determinant(glm::mat3(m)) < 0.f) {
-            std::swap(b, c);
-        }
-        in.triangles.insert(in.triangles.end(), {base + a, base + b, base + c});
     }
+    return false;
 }
 
-// A sphere of latitude rings; the upper half lifted by lift, the lower half
-// lowered by it (a capsule's caps around its straight part).
-// Rings and segments enough that the flat faces stay within a few
-// centimetres of the round surface that physics (and the player) stand on:
-// a hill's agents neither sink into it nor float.
-void roundShape(const glm::vec3& centre, float radius, float lift, float worldRadius,
-                std::vector<glm::vec3>& verts, std::vector<int>& tris) {
-    constexpr float kTolerance = 0.05f;
-    const float cosine = 1.f - kTolerance / std::max(worldRadius, kTolerance);
-    const int wanted = static_cast<int>(std::ceil(glm::pi<float>() / std::acos(cosine)));
-    // A multiple of four: a capsule's straight part starts at a ring.
-    const int kSegments = std::clamp((wanted + 3) / 4 * 4, 12, 64);
-    const int kRings = kSegments / 2;
-    verts.push_back(centre + glm::vec3(0.f, radius + lift, 0.f));
-    for (int r = 1; r < kRings; ++r) {
-        const float phi = glm::pi<float>() * static_cast<float>(r) / kRings;
-        const float y = std::cos(phi) * radius + (r <= kRings / 2 ? lift : -lift);
-        const float ring = std::sin(phi) * radius;
-        for (int s = 0; s < kSegments; ++s) {
-            const float th = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
-            verts.push_back(centre + glm::vec3(std::cos(th) * ring, y, std::sin(th) * ring));
+// The world box of a shape under m: exact for the round and box shapes (the
+// triangles the bake makes lie inside it), the collider's own for a mesh.
+Bounds worldBounds(const Collider& collider, const ColliderShape& s, const glm::mat4& m) {
+    const glm::mat3 l(m);
+    auto around = [&](const glm::vec3& local, const glm::vec3& extent) {
+        const glm::vec3 c = glm::vec3(m * glm::vec4(local, 1.f));
+        return Bounds{c - extent, c + extent};
+    };
+    // Half sizes of a unit ball under l, along each world axis.
+    auto ball = [&](float r) {
+        glm::vec3 e;
+        for (int i = 0; i < 3; ++i) {
+            e[i] = r * std::sqrt(l[0][i] * l[0][i] + l[1][i] * l[1][i] + l[2][i] * l[2][i]);
         }
-        if (r == kRings / 2 && lift > 0.f) {
-            // The straight part: the equator twice, raised and lowered.
-            for (int s = 0; s < kSegments; ++s) {
-                const float th = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
-                verts.push_back(centre +
-                                glm::vec3(std::cos(th) * ring, -lift, std::sin(th) * ring));
-            }
-        }
-    }
-    verts.push_back(centre - glm::vec3(0.f, radius + lift, 0.f));
-    const int rings = static_cast<int>(verts.size() - 2) / kSegments;
-    const int bottom = static_cast<int>(verts.size()) - 1;
-    for (int s = 0; s < kSegments; ++s) {
-        const int s1 = (s + 1) % kSegments;
-        tris.insert(tris.end(), {0, 1 + s, 1 + s1});
-        const int last = 1 + (rings - 1) * kSegments;
-        tris.insert(tris.end(), {bottom, last + s1, last + s});
-        for (int r = 0; r + 1 < rings; ++r) {
-            const int a = 1 + r * kSegments, b = 1 + (r + 1) * kSegments;
-            tris.insert(tris.end(), {a + s, b + s, b + s1});
-            tris.insert(tris.end(), {a + s, b + s1, a + s1});
-        }
-    }
-}
-
-float largestScale(const glm::mat4& m) {
-    return std::max(
-        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-}
-
-void addCollider(NavBuildInput& in, const Collider& collider) {
-    const glm::mat4 m = collider.transform().localToWorld();
-    const glm::mat4 inv = glm::inverse(m);
-    const ColliderShape s = collider.shape();
-    std::vector<glm::vec3> verts;
-    std::vector<int> tris;
-    NavVolume volume{collider.bounds(), nullptr};
+        return e;
+    };
     switch (s.kind) {
     case ColliderShape::Kind::Box: {
         const glm::vec3 h = s.size * 0.5f;
-        for (int i = 0; i < 8; ++i) {
-            verts.push_back(s.center +
-                            glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+        glm::vec3 e;
+        for (int i = 0; i < 3; ++i) {
+            e[i] = std::abs(l[0][i]) * std::abs(h.x) + std::abs(l[1][i]) * std::abs(h.y) +
+                   std::abs(l[2][i]) * std::abs(h.z);
         }
-        tris = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
-                2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
-        addConvex(in, m, verts, tris, s.center);
-        const glm::vec3 c = s.center;
-        volume.contains = [inv, c, h](const glm::vec3& p) {
-            const glm::vec3 l = glm::vec3(inv * glm::vec4(p, 1.f)) - c;
-            return std::abs(l.x) <= h.x && std::abs(l.y) <= h.y && std::abs(l.z) <= h.z;
-        };
-        break;
+        return around(s.center, e);
     }
-    case ColliderShape::Kind::Sphere: {
-        roundShape(s.center, s.radius, 0.f, s.radius * largestScale(m), verts, tris);
-        addConvex(in, m, verts, tris, s.center);
-        const glm::vec3 c = s.center;
-        const float r = s.radius;
-        volume.contains = [inv, c, r](const glm::vec3& p) {
-            return glm::length(glm::vec3(inv * glm::vec4(p, 1.f)) - c) <= r;
-        };
-        break;
-    }
+    case ColliderShape::Kind::Sphere:
+        return around(s.center, ball(std::abs(s.radius)));
     case ColliderShape::Kind::Capsule: {
         const float half = std::max(0.f, s.height * 0.5f - s.radius);
-        roundShape(s.center, s.radius, half, s.radius * largestScale(m), verts, tris);
-        addConvex(in, m, verts, tris, s.center);
-        const glm::vec3 c = s.center;
-        const float r = s.radius;
-        volume.contains = [inv, c, r, half](const glm::vec3& p) {
-            glm::vec3 l = glm::vec3(inv * glm::vec4(p, 1.f)) - c;
-            l.y -= std::clamp(l.y, -half, half);
-            return glm::length(l) <= r;
-        };
+        const glm::vec3 axis = glm::abs(l[1]) * half;
+        return around(s.center, axis + ball(std::abs(s.radius)));
+    }
+    case ColliderShape::Kind::Mesh:
         break;
     }
-    case ColliderShape::Kind::Mesh: {
-        if (!s.vertices || !s.indices) {
-            return;
-        }
-        // A mesh need not be closed: each triangle faces up, as ground does.
-        const int base = static_cast<int>(in.vertices.size() / 3);
-        std::vector<glm::vec3> world;
-        for (const glm::vec3& v : *s.vertices) {
-            world.push_back(glm::vec3(m * glm::vec4(v, 1.f)));
-            in.vertices.insert(in.vertices.end(), {world.back().x, world.back().y, world.back().z});
-        }
-        const std::vector<int>& idx = *s.indices;
-        const int n = static_cast<int>(world.size());
-        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
-            int a = idx[t], b = idx[t + 1], c = idx[t + 2];
-            if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
-                continue;
-            }
-            if (glm::cross(world[b] - world[a], world[c] - world[a]).y < 0.f) {
-                std::swap(b, c);
-            }
-            in.triangles.insert(in.triangles.end(), {base + a, base + b, base + c});
-        }
-        return;
-    }
-    }
-    in.solids.push_back(std::move(volume));
+    return collider.bounds();
 }
 
-bool movesOnItsOwn(const Collider& c) {
-    const GameObject& o = c.gameObject();
-    return c.attachedRigidbody() || dynamic_cast<const CharacterController*>(&c) ||
-           o.getComponent<NavMeshAgent>() || o.getComponent<NavMeshObstacle>();
+// The scene's static colliders and cut-outs, through the scene's index by
+// type: the cost follows the colliders, not the objects.
+// As Transform::localToWorld, the same products in the same order, with
+// each parent's placement worked out once: a scene's colliders share few
+// parents (every object of a copied area under one).
+glm::mat4 placement(const Transform& t, std::unordered_map<const Transform*, glm::mat4>& parents) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.f), t.localPosition) *
+                            glm::mat4_cast(t.localRotation) *
+                            glm::scale(glm::mat4(1.f), t.localScale);
+    const Transform* p = t.parent();
+    if (!p) {
+        return local;
+    }
+    auto it = parents.find(p);
+    if (it == parents.end()) {
+        const glm::mat4 m = placement(*p, parents);
+        it = parents.emplace(p, m).first;
+    }
+    return it->second * local;
 }
 
-NavBuildInput gatherScene() {
-    NavBuildInput in;
+void gatherScene(std::vector<NavSource>& sources, std::vector<Bounds>& cutouts) {
     Runtime* rt = Runtime::current();
     if (!rt) {
-        return in;
+        return;
     }
-    rt->scene.forEachLiveComponent([&](Component& c) {
-        if (auto* collider = dynamic_cast<Collider*>(&c)) {
-            if (!collider->isTrigger && !movesOnItsOwn(*collider)) {
-                addCollider(in, *collider);
-            }
-        } else if (auto* modifier = dynamic_cast<NavMeshModifier*>(&c)) {
-            if (modifier->notWalkable) {
-                in.cutouts.push_back(modifier->volume());
-            }
+    std::unordered_map<const Transform*, glm::mat4> parents;
+    rt->scene.forEachLive<Collider>([&](Collider& collider) {
+        if (!collider.isTrigger && !movesOnItsOwn(collider)) {
+            NavSource& s = sources.emplace_back();
+            s.shape = collider.shape();
+            s.toWorld = placement(collider.transform(), parents);
+            s.bounds = worldBounds(collider, s.shape, s.toWorld);
         }
     });
-    return in;
+    rt->scene.forEachLive<NavMeshModifier>([&](NavMeshModifier& modifier) {
+        if (modifier.notWalkable) {
+            cutouts.push_back(modifier.volume());
+        }
+    });
+}
+
+// Only the largest connected walkable area keeps the walk flag: box tops
+// and pits that no agent can reach from it stay out of every query. Over
+// the links, so across tiles. Returns the polygons that keep it.
+std::size_t flagLargestArea(dtNavMesh& mesh, const std::vector<std::vector<float>>& tileAreas) {
+    const int maxTiles = mesh.getMaxTiles();
+    std::vector<std::size_t> first(static_cast<std::size_t>(maxTiles) + 1, 0);
+    const dtNavMesh& view = mesh;
+    for (int t = 0; t < maxTiles; ++t) {
+        const dtMeshTile* tile = view.getTile(t);
+        first[t + 1] = first[t] + (tile && tile->header ? tile->header->polyCount : 0);
+    }
+    std::vector<int> component(first[maxTiles], -1);
+    std::vector<double> areas;
+    std::vector<std::pair<int, int>> stack; // tile, polygon
+    for (int t = 0; t < maxTiles; ++t) {
+        const dtMeshTile* tile = view.getTile(t);
+        if (!tile || !tile->header) {
+            continue;
+        }
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            if (component[first[t] + i] >= 0 || tile->polys[i].getType() != DT_POLYTYPE_GROUND) {
+                continue;
+            }
+            const int id = static_cast<int>(areas.size());
+            areas.push_back(0.0);
+            component[first[t] + i] = id;
+            stack.push_back({t, i});
+            while (!stack.empty()) {
+                const auto [pt, pi] = stack.back();
+                stack.pop_back();
+                const dtMeshTile& at = *view.getTile(pt);
+                const dtPoly& poly = at.polys[pi];
+                areas[id] += tileAreas[pt][pi];
+                for (unsigned k = poly.firstLink; k != DT_NULL_LINK; k = at.links[k].next) {
+                    unsigned salt, it, ip;
+                    mesh.decodePolyId(at.links[k].ref, salt, it, ip);
+                    const dtMeshTile* other = view.getTile(static_cast<int>(it));
+                    int& c = component[first[it] + ip];
+                    if (c < 0 && other->polys[ip].getType() == DT_POLYTYPE_GROUND) {
+                        c = id;
+                        stack.push_back({static_cast<int>(it), static_cast<int>(ip)});
+                    }
+                }
+            }
+        }
+    }
+    const int largest =
+        areas.empty()
+            ? -1
+            : static_cast<int>(std::max_element(areas.begin(), areas.end()) - areas.begin());
+    std::size_t kept = 0;
+    for (int t = 0; t < maxTiles; ++t) {
+        const dtMeshTile* tile = view.getTile(t);
+        if (!tile || !tile->header) {
+            continue;
+        }
+        const dtPolyRef base = mesh.getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const bool keep = largest >= 0 && component[first[t] + i] == largest;
+            mesh.setPolyFlags(base | static_cast<dtPolyRef>(i), keep ? kWalkFlag : 0);
+            kept += keep;
+        }
+    }
+    return kept;
+}
+
+unsigned bitsFor(std::size_t n) {
+    unsigned bits = 0;
+    while ((std::size_t{1} << bits) < n) {
+        ++bits;
+    }
+    return bits;
+}
+
+std::uint64_t placeKey(int x, int y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+           static_cast<std::uint32_t>(y);
 }
 
 dtCrowdAgentParams agentParams(const NavMeshAgent& a) {
@@ -254,13 +255,98 @@ float wrapAngle(float a) {
 
 } // namespace
 
-void NavigationWorld::Impl::release() {
+// The mesh of the baked tiles. The kept mesh, when the tiles still fit it,
+// only trades the tiles whose input changed; else a new one is made. Tiles
+// are copied from the cache (Detour writes its links into a tile's data).
+// changed: whether any tile went or came.
+bool NavigationWorld::Impl::updateMesh(const NavMeshSettings& s, const NavBake& bake,
+                                       bool& changed) {
+    int maxPolys = 1;
+    for (const NavBake::Tile& t : bake.tiles) {
+        maxPolys = std::max(maxPolys, t.data->polygons);
+    }
+    const dtNavMeshParams* kept = mesh ? mesh->getParams() : nullptr;
+    const bool fits = kept && meshTileWidth == tileWorldSize(s) &&
+                      static_cast<std::size_t>(kept->maxTiles) >= bake.tiles.size() &&
+                      kept->maxPolys >= maxPolys;
+    changed = !fits;
+    if (!fits) {
+        release();
+        const unsigned tileBits = bitsFor(bake.tiles.size());
+        const unsigned polyBits = bitsFor(static_cast<std::size_t>(maxPolys));
+        if (tileBits + polyBits > 22) {
+            logError("navigation: the scene has more tiles and polygons than one mesh holds");
+            return false;
+        }
+        dtNavMeshParams params{};
+        params.orig[0] = params.orig[1] = params.orig[2] = 0.f;
+        params.tileWidth = params.tileHeight = tileWorldSize(s);
+        params.maxTiles = 1 << tileBits;
+        params.maxPolys = 1 << polyBits;
+        mesh = dtAllocNavMesh();
+        if (!mesh || dtStatusFailed(mesh->init(&params))) {
+            release();
+            return false;
+        }
+        meshTileWidth = params.tileWidth;
+        tileAreas.assign(static_cast<std::size_t>(params.maxTiles), {});
+    } else {
+        std::unordered_map<std::uint64_t, std::uint64_t> wanted;
+        for (const NavBake::Tile& t : bake.tiles) {
+            wanted.emplace(placeKey(t.x, t.y), t.hash);
+        }
+        for (auto it = meshTiles.begin(); it != meshTiles.end();) {
+            const auto w = wanted.find(it->first);
+            if (w != wanted.end() && w->second == it->second) {
+                ++it;
+                continue;
+            }
+            const int x = static_cast<int>(static_cast<std::uint32_t>(it->first >> 32));
+            const int y = static_cast<int>(static_cast<std::uint32_t>(it->first));
+            mesh->removeTile(mesh->getTileRefAt(x, y, 0), nullptr, nullptr);
+            it = meshTiles.erase(it);
+            changed = true;
+        }
+    }
+    for (const NavBake::Tile& t : bake.tiles) {
+        const std::uint64_t key = placeKey(t.x, t.y);
+        if (meshTiles.count(key)) {
+            continue;
+        }
+        changed = true;
+        const int size = static_cast<int>(t.data->bytes.size());
+        auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+        if (!data) {
+            release();
+            return false;
+        }
+        std::memcpy(data, t.data->bytes.data(), t.data->bytes.size());
+        dtTileRef ref = 0;
+        if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &ref))) {
+            dtFree(data);
+            logError("navigation: a tile could not be added to the mesh");
+            continue;
+        }
+        meshTiles.emplace(key, t.hash);
+        tileAreas[mesh->decodePolyIdTile(ref)] = t.data->areas;
+    }
+    return true;
+}
+
+void NavigationWorld::Impl::releaseCrowd() {
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
     crowd = nullptr;
     query = nullptr;
+}
+
+void NavigationWorld::Impl::release() {
+    releaseCrowd();
+    dtFreeNavMesh(mesh);
     mesh = nullptr;
+    meshTiles.clear();
+    tileAreas.clear();
+    meshTileWidth = 0.f;
     edges.clear();
     polygons = 0;
 }
@@ -342,23 +428,38 @@ bool NavigationWorld::build() {
     for (NavMeshObstacle* o : m.obstacles) {
         o->m_agent = -1;
     }
-    m.release();
+    m.releaseCrowd();
     m.builtLoad = currentLoad();
     m.built = true;
-
-    NavBuildOutput out;
-    if (!buildNavMeshData(settings, gatherScene(), out)) {
-        log("navigation: nothing walkable in the scene");
+    auto finish = [&] {
         m.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                         .count();
+    };
+
+    std::vector<NavSource> sources;
+    std::vector<Bounds> cutouts;
+    sources.reserve(m.lastSources);
+    gatherScene(sources, cutouts);
+    m.lastSources = sources.size();
+    hashSources(sources);
+    const NavBake bake = bakeTiles(settings, sources, cutouts);
+    m.tilesBaked = bake.baked;
+    m.tilesReused = bake.reused;
+    if (bake.tiles.empty()) {
+        m.release();
+        log("navigation: nothing walkable in the scene");
+        finish();
         return false;
     }
-    m.mesh = dtAllocNavMesh();
-    if (!m.mesh || dtStatusFailed(m.mesh->init(out.data, out.size, DT_TILE_FREE_DATA))) {
-        dtFree(out.data);
-        m.release();
+    bool changed = false;
+    if (!m.updateMesh(settings, bake, changed)) {
         logError("navigation: the mesh could not be set up");
+        finish();
         return false;
+    }
+    if (changed) {
+        m.edges.clear();
+        m.polygons = flagLargestArea(*m.mesh, m.tileAreas);
     }
     m.query = dtAllocNavMeshQuery();
     m.crowd = dtAllocCrowd();
@@ -366,48 +467,76 @@ bool NavigationWorld::build() {
         !m.crowd->init(kMaxAgents, kMaxAgentRadius, m.mesh)) {
         m.release();
         logError("navigation: the crowd could not be set up");
+        finish();
         return false;
     }
     *m.crowd->getEditableFilter(0) = m.filter;
-
-    // The developer's lines: each polygon edge once, the mesh's border apart.
-    const dtNavMesh& mesh = *m.mesh;
-    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
-        const dtMeshTile* tile = mesh.getTile(t);
-        if (!tile || !tile->header) {
-            continue;
-        }
-        for (int i = 0; i < tile->header->polyCount; ++i) {
-            const dtPoly& p = tile->polys[i];
-            if (p.getType() != DT_POLYTYPE_GROUND || !(p.flags & kWalkFlag)) {
-                continue;
-            }
-            ++m.polygons;
-            for (int j = 0; j < p.vertCount; ++j) {
-                const unsigned short nei = p.neis[j];
-                const bool border =
-                    nei == 0 || (nei & DT_EXT_LINK) || !(tile->polys[nei - 1].flags & kWalkFlag);
-                if (!border && nei - 1 < i) {
-                    continue;
-                }
-                const glm::vec3 lift{0.f, 0.05f, 0.f};
-                m.edges.push_back({toGlm(&tile->verts[p.verts[j] * 3]) + lift,
-                                   toGlm(&tile->verts[p.verts[(j + 1) % p.vertCount] * 3]) + lift,
-                                   border});
-            }
-        }
-    }
     for (NavMeshAgent* a : m.agents) {
         join(*a);
     }
     for (NavMeshObstacle* o : m.obstacles) {
         join(*o);
     }
-    m.buildMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    log("navigation: " + std::to_string(m.polygons) + " polygons built in " +
-        std::to_string(static_cast<int>(std::lround(m.buildMs))) + " ms");
+    finish();
+    log("navigation: " + std::to_string(m.polygons) + " polygons in " +
+        std::to_string(bake.tiles.size()) + " tiles (" + std::to_string(bake.baked) +
+        " baked) in " + std::to_string(static_cast<int>(std::lround(m.buildMs))) + " ms");
     return true;
+}
+
+int NavigationWorld::lastBuildTilesBaked() const {
+    return m_impl->tilesBaked;
+}
+
+int NavigationWorld::lastBuildTilesReused() const {
+    return m_impl->tilesReused;
+}
+
+void NavigationWorld::dropTileCache() {
+    dropNavTileCache();
+}
+
+// The developer's lines: each polygon edge once, the mesh's border apart.
+// Made when first drawn, so that a build without them costs nothing.
+void NavigationWorld::Impl::makeEdges() {
+    edges.clear();
+    const dtNavMesh& view = *mesh;
+    const glm::vec3 lift{0.f, 0.05f, 0.f};
+    for (int t = 0; t < view.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = view.getTile(t);
+        if (!tile || !tile->header) {
+            continue;
+        }
+        const dtPolyRef base = view.getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& p = tile->polys[i];
+            if (p.getType() != DT_POLYTYPE_GROUND || !(p.flags & kWalkFlag)) {
+                continue;
+            }
+            for (int j = 0; j < p.vertCount; ++j) {
+                // The neighbour across the edge, in this tile or the next.
+                dtPolyRef other = 0;
+                for (unsigned k = p.firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+                    if (tile->links[k].edge == j) {
+                        other = tile->links[k].ref;
+                        break;
+                    }
+                }
+                const dtMeshTile* otherTile = nullptr;
+                const dtPoly* otherPoly = nullptr;
+                const bool border =
+                    !other ||
+                    dtStatusFailed(view.getTileAndPolyByRef(other, &otherTile, &otherPoly)) ||
+                    !(otherPoly->flags & kWalkFlag);
+                if (!border && other < (base | static_cast<dtPolyRef>(i))) {
+                    continue;
+                }
+                edges.push_back({toGlm(&tile->verts[p.verts[j] * 3]) + lift,
+                                 toGlm(&tile->verts[p.verts[(j + 1) % p.vertCount] * 3]) + lift,
+                                 border});
+            }
+        }
+    }
 }
 
 void NavigationWorld::ensureBuilt() {
@@ -654,6 +783,9 @@ void NavigationWorld::draw(Runtime&) {
     constexpr glm::vec4 kBorder{0.1f, 0.6f, 1.f, 1.f};
     constexpr glm::vec4 kInner{0.1f, 0.35f, 0.6f, 1.f};
     constexpr glm::vec4 kPath{1.f, 0.3f, 0.1f, 1.f};
+    if (m_impl->edges.empty()) {
+        m_impl->makeEdges();
+    }
     for (const Impl::Edge& e : m_impl->edges) {
         DebugDraw::line(e.from, e.to, e.border ? kBorder : kInner);
     }

@@ -8,7 +8,9 @@
 // before its first update, so that agents can take destinations in their
 // first frame. It covers the shown, solid colliders that no Rigidbody moves;
 // a NavMeshModifier cuts its volume out. Parts of the mesh that the largest
-// walkable area does not reach (tops of boxes, pits) are left out.
+// walkable area does not reach (tops of boxes, pits) are left out, across
+// tiles: the mesh is baked in square tiles, and a reload rebakes only the
+// tiles whose colliders changed.
 //
 // After every script's update the crowd moves the agents by the frame time
 // and each agent's object is placed on the mesh surface.
@@ -33,6 +35,7 @@ struct NavMeshSettings {
     float agentMaxClimb = 0.4f;
     float agentMaxSlope = 45.f; // degrees
     float minRegionSize = 2.f;  // units; smaller lone areas are dropped
+    int tileSize = 128;         // cells along a side of one baked tile
 };
 
 class NavigationWorld : public FrameSystem {
@@ -53,6 +56,13 @@ public:
     bool hasMesh() const;
     // Milliseconds the last build took.
     double lastBuildMilliseconds() const;
+    // The mesh is made of tiles, each kept after its bake by a hash of its
+    // input for the whole process: a build reuses the tiles whose colliders
+    // did not change and bakes the rest.
+    int lastBuildTilesBaked() const;
+    int lastBuildTilesReused() const;
+    // Forgets every kept tile (the next build bakes them all).
+    static void dropTileCache();
 
     // The point of the mesh nearest to position within the search extents
     // (half sizes of a box around it); false when none is there.

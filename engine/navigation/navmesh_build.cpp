@@ -1,6 +1,5 @@
 #include "engine/navigation/navmesh_build.h"
 
-#include "engine/log.h"
 #include "engine/navigation/navigation_detail.h"
 
 #include <DetourNavMeshBuilder.h>
@@ -8,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <glm/gtc/constants.hpp>
 #include <memory>
 #include <string>
 
@@ -15,19 +16,37 @@ namespace engine {
 
 namespace {
 
+// A solid or cut-out volume: its world box, and whether a world point lies
+// inside it.
+struct NavVolume {
+    Bounds bounds;
+    std::function<bool(const glm::vec3&)> contains;
+};
+
+struct NavBuildInput {
+    std::vector<float> vertices; // x, y, z
+    std::vector<int> triangles;  // three vertex indices each
+    // Solids whose insides no agent may stand in, and the volumes that
+    // NavMeshModifiers cut out.
+    std::vector<NavVolume> solids;
+    std::vector<Bounds> cutouts;
+};
+
 // Recast's own context keeps its log to itself; ours passes warnings on.
+// Kept, not logged: tiles bake on workers, and the log is the main thread's.
 class LoggingContext : public rcContext {
 public:
-    LoggingContext() : rcContext(true) {}
+    explicit LoggingContext(std::vector<std::string>& out) : rcContext(true), m_out(out) {}
 
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int) override {
-        if (category == RC_LOG_ERROR) {
-            logError(std::string("navigation: ") + msg);
-        } else if (category == RC_LOG_WARNING) {
-            logWarning(std::string("navigation: ") + msg);
+        if (category == RC_LOG_ERROR || category == RC_LOG_WARNING) {
+            m_out.push_back(std::string("navigation: ") + msg);
         }
     }
+
+private:
+    std::vector<std::string>& m_out;
 };
 
 struct HeightfieldDeleter {
@@ -103,64 +122,15 @@ void markUnwalkable(const rcCompactHeightfield& chf, const NavMeshSettings& s,
     }
 }
 
-// Only the largest connected walkable area gets the walk flag: box tops and
-// pits that no agent can reach from it stay out of every query.
-void flagLargestArea(rcPolyMesh& pm) {
-    const int nvp = pm.nvp;
-    std::vector<int> component(static_cast<std::size_t>(pm.npolys), -1);
-    std::vector<double> areas;
-    std::vector<int> stack;
-    for (int start = 0; start < pm.npolys; ++start) {
-        if (component[start] >= 0 || pm.areas[start] == RC_NULL_AREA) {
-            continue;
-        }
-        const int id = static_cast<int>(areas.size());
-        areas.push_back(0.0);
-        component[start] = id;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            const unsigned short* poly = &pm.polys[p * nvp * 2];
-            int n = 0;
-            while (n < nvp && poly[n] != RC_MESH_NULL_IDX) {
-                ++n;
-            }
-            double area = 0.0;
-            for (int j = 0; j < n; ++j) {
-                const unsigned short* a = &pm.verts[poly[j] * 3];
-                const unsigned short* b = &pm.verts[poly[(j + 1) % n] * 3];
-                area += static_cast<double>(a[0]) * b[2] - static_cast<double>(b[0]) * a[2];
-            }
-            areas[id] += std::abs(area) * 0.5;
-            for (int j = 0; j < n; ++j) {
-                const unsigned short nei = poly[nvp + j];
-                if (nei & 0x8000) {
-                    continue; // no neighbour, or the tile's border
-                }
-                if (component[nei] < 0 && pm.areas[nei] != RC_NULL_AREA) {
-                    component[nei] = id;
-                    stack.push_back(nei);
-                }
-            }
-        }
-    }
-    const int largest =
-        areas.empty()
-            ? -1
-            : static_cast<int>(std::max_element(areas.begin(), areas.end()) - areas.begin());
-    for (int i = 0; i < pm.npolys; ++i) {
-        pm.flags[i] = component[i] == largest && largest >= 0 ? kWalkFlag : 0;
-    }
-}
-
 // The heightfield stands for each cell by the highest point of its surface
 // there, so on a slope the mesh floats by up to half a cell's rise. Each
 // detail vertex is put back onto the ground triangle under it (the nearest
 // one a little above or below), so that agents stand where the physics world
 // holds things up.
-void dropOntoGround(rcPolyMeshDetail& dm, const NavBuildInput& in, const unsigned char* areas,
-                    float reach) {
+// The polygons' own corners too: Detour keeps them apart from the detail
+// vertices, on the heightfield's grain.
+void dropOntoGround(rcPolyMeshDetail& dm, rcPolyMesh& pm, const NavBuildInput& in,
+                    const unsigned char* areas, float reach) {
     constexpr float kCell = 2.f;
     const float* v = in.vertices.data();
     const int ntris = static_cast<int>(in.triangles.size() / 3);
@@ -201,8 +171,8 @@ void dropOntoGround(rcPolyMeshDetail& dm, const NavBuildInput& in, const unsigne
             }
         }
     }
-    for (int i = 0; i < dm.nverts; ++i) {
-        float* p = &dm.verts[i * 3];
+    // The ground's height under p nearest to p[1], within reach; p[1] when none.
+    auto groundAt = [&](const float* p) {
         const auto& cell = grid[static_cast<std::size_t>(cellOf(p[2], h - 1, lo[1])) * w +
                                 cellOf(p[0], w - 1, lo[0])];
         float best = p[1];
@@ -228,21 +198,212 @@ void dropOntoGround(rcPolyMeshDetail& dm, const NavBuildInput& in, const unsigne
                 best = y;
             }
         }
-        p[1] = best;
+        return best;
+    };
+    for (int i = 0; i < dm.nverts; ++i) {
+        float* p = &dm.verts[i * 3];
+        p[1] = groundAt(p);
     }
+    for (int i = 0; i < pm.nverts; ++i) {
+        unsigned short* q = &pm.verts[i * 3];
+        const float p[3] = {pm.bmin[0] + q[0] * pm.cs, pm.bmin[1] + q[1] * pm.ch,
+                            pm.bmin[2] + q[2] * pm.cs};
+        const float y = std::round((groundAt(p) - pm.bmin[1]) / pm.ch);
+        q[1] = static_cast<unsigned short>(std::clamp(y, 0.f, 65535.f));
+    }
+}
+
+// Triangles of a convex shape in its own space, each wound so that its normal
+// points away from the centre (Recast takes upward faces as ground).
+void addConvex(NavBuildInput& in, const glm::mat4& m, const std::vector<glm::vec3>& local,
+               const std::vector<int>& tris, const glm::vec3& centre) {
+    const int base = static_cast<int>(in.vertices.size() / 3);
+    for (const glm::vec3& v : local) {
+        const glm::vec3 w = glm::vec3(m * glm::vec4(v, 1.f));
+        in.vertices.insert(in.vertices.end(), {w.x, w.y, w.z});
+    }
+    for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+        int a = tris[t], b = tris[t + 1], c = tris[t + 2];
+        const glm::vec3 n = glm::cross(local[b] - local[a], local[c] - local[a]);
+        const glm::vec3 mid = (local[a] + local[b] + local[c]) / 3.f;
+        if (glm::dot(n, mid - centre) < 0.f) {
+            std::swap(b, c);
+        }
+        // A mirroring scale turns the winding over.
+        if (glm::determinant(glm::mat3(m)) < 0.f) {
+            std::swap(b, c);
+        }
+        in.triangles.insert(in.triangles.end(), {base + a, base + b, base + c});
+    }
+}
+
+// A sphere of latitude rings; the upper half lifted by lift, the lower half
+// lowered by it (a capsule's caps around its straight part).
+// Rings and segments enough that the flat faces stay within a few
+// centimetres of the round surface that physics (and the player) stand on:
+// a hill's agents neither sink into it nor float.
+void roundShape(const glm::vec3& centre, float radius, float lift, float worldRadius,
+                std::vector<glm::vec3>& verts, std::vector<int>& tris) {
+    constexpr float kTolerance = 0.05f;
+    const float cosine = 1.f - kTolerance / std::max(worldRadius, kTolerance);
+    const int wanted = static_cast<int>(std::ceil(glm::pi<float>() / std::acos(cosine)));
+    // A multiple of four: a capsule's straight part starts at a ring.
+    const int kSegments = std::clamp((wanted + 3) / 4 * 4, 12, 64);
+    const int kRings = kSegments / 2;
+    verts.push_back(centre + glm::vec3(0.f, radius + lift, 0.f));
+    for (int r = 1; r < kRings; ++r) {
+        const float phi = glm::pi<float>() * static_cast<float>(r) / kRings;
+        const float y = std::cos(phi) * radius + (r <= kRings / 2 ? lift : -lift);
+        const float ring = std::sin(phi) * radius;
+        for (int s = 0; s < kSegments; ++s) {
+            const float th = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+            verts.push_back(centre + glm::vec3(std::cos(th) * ring, y, std::sin(th) * ring));
+        }
+        if (r == kRings / 2 && lift > 0.f) {
+            // The straight part: the equator twice, raised and lowered.
+            for (int s = 0; s < kSegments; ++s) {
+                const float th = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+                verts.push_back(centre +
+                                glm::vec3(std::cos(th) * ring, -lift, std::sin(th) * ring));
+            }
+        }
+    }
+    verts.push_back(centre - glm::vec3(0.f, radius + lift, 0.f));
+    const int rings = static_cast<int>(verts.size() - 2) / kSegments;
+    const int bottom = static_cast<int>(verts.size()) - 1;
+    for (int s = 0; s < kSegments; ++s) {
+        const int s1 = (s + 1) % kSegments;
+        tris.insert(tris.end(), {0, 1 + s, 1 + s1});
+        const int last = 1 + (rings - 1) * kSegments;
+        tris.insert(tris.end(), {bottom, last + s1, last + s});
+        for (int r = 0; r + 1 < rings; ++r) {
+            const int a = 1 + r * kSegments, b = 1 + (r + 1) * kSegments;
+            tris.insert(tris.end(), {a + s, b + s, b + s1});
+            tris.insert(tris.end(), {a + s, b + s1, a + s1});
+        }
+    }
+}
+
+float largestScale(const glm::mat4& m) {
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+// clip: a mesh's triangles wholly outside it in x and z are left out (Recast
+// would drop them anyway, after the cost of reading them).
+void addCollider(NavBuildInput& in, const NavSource& source, const Bounds& clip) {
+    const glm::mat4& m = source.toWorld;
+    const glm::mat4 inv = glm::inverse(m);
+    const ColliderShape& s = source.shape;
+    std::vector<glm::vec3> verts;
+    std::vector<int> tris;
+    NavVolume volume{source.bounds, nullptr};
+    switch (s.kind) {
+    case ColliderShape::Kind::Box: {
+        const glm::vec3 h = s.size * 0.5f;
+        for (int i = 0; i < 8; ++i) {
+            verts.push_back(s.center +
+                            glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+        }
+        tris = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
+        addConvex(in, m, verts, tris, s.center);
+        const glm::vec3 c = s.center;
+        volume.contains = [inv, c, h](const glm::vec3& p) {
+            const glm::vec3 l = glm::vec3(inv * glm::vec4(p, 1.f)) - c;
+            return std::abs(l.x) <= h.x && std::abs(l.y) <= h.y && std::abs(l.z) <= h.z;
+        };
+        break;
+    }
+    case ColliderShape::Kind::Sphere: {
+        roundShape(s.center, s.radius, 0.f, s.radius * largestScale(m), verts, tris);
+        addConvex(in, m, verts, tris, s.center);
+        const glm::vec3 c = s.center;
+        const float r = s.radius;
+        volume.contains = [inv, c, r](const glm::vec3& p) {
+            return glm::length(glm::vec3(inv * glm::vec4(p, 1.f)) - c) <= r;
+        };
+        break;
+    }
+    case ColliderShape::Kind::Capsule: {
+        const float half = std::max(0.f, s.height * 0.5f - s.radius);
+        roundShape(s.center, s.radius, half, s.radius * largestScale(m), verts, tris);
+        addConvex(in, m, verts, tris, s.center);
+        const glm::vec3 c = s.center;
+        const float r = s.radius;
+        volume.contains = [inv, c, r, half](const glm::vec3& p) {
+            glm::vec3 l = glm::vec3(inv * glm::vec4(p, 1.f)) - c;
+            l.y -= std::clamp(l.y, -half, half);
+            return glm::length(l) <= r;
+        };
+        break;
+    }
+    case ColliderShape::Kind::Mesh: {
+        if (!s.vertices || !s.indices) {
+            return;
+        }
+        // A mesh need not be closed: each triangle faces up, as ground does.
+        const int base = static_cast<int>(in.vertices.size() / 3);
+        std::vector<glm::vec3> world;
+        for (const glm::vec3& v : *s.vertices) {
+            world.push_back(glm::vec3(m * glm::vec4(v, 1.f)));
+            in.vertices.insert(in.vertices.end(), {world.back().x, world.back().y, world.back().z});
+        }
+        const std::vector<int>& idx = *s.indices;
+        const int n = static_cast<int>(world.size());
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            int a = idx[t], b = idx[t + 1], c = idx[t + 2];
+            if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+                continue;
+            }
+            const glm::vec3 lo = glm::min(world[a], glm::min(world[b], world[c]));
+            const glm::vec3 hi = glm::max(world[a], glm::max(world[b], world[c]));
+            if (hi.x < clip.min.x || lo.x > clip.max.x || hi.z < clip.min.z || lo.z > clip.max.z) {
+                continue;
+            }
+            if (glm::cross(world[b] - world[a], world[c] - world[a]).y < 0.f) {
+                std::swap(b, c);
+            }
+            in.triangles.insert(in.triangles.end(), {base + a, base + b, base + c});
+        }
+        return;
+    }
+    }
+    in.solids.push_back(std::move(volume));
 }
 
 } // namespace
 
-bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
-                      NavBuildOutput& output) {
-    output = {};
+float tileWorldSize(const NavMeshSettings& s) {
+    return static_cast<float>(s.tileSize) * s.cellSize;
+}
+
+int tileBorderCells(const NavMeshSettings& s) {
+    return static_cast<int>(std::ceil(s.agentRadius / s.cellSize)) + 3;
+}
+
+Bounds tileBounds(const NavMeshSettings& s, int x, int y) {
+    const float w = tileWorldSize(s);
+    const float b = static_cast<float>(tileBorderCells(s)) * s.cellSize;
+    constexpr float kFar = 1e30f;
+    return {{static_cast<float>(x) * w - b, -kFar, static_cast<float>(y) * w - b},
+            {static_cast<float>(x + 1) * w + b, kFar, static_cast<float>(y + 1) * w + b}};
+}
+
+NavTileData bakeTile(const NavMeshSettings& s, const NavTileJob& job) {
+    NavTileData out;
+    const Bounds clip = tileBounds(s, job.x, job.y);
+    NavBuildInput input;
+    for (const NavSource* source : job.sources) {
+        addCollider(input, *source, clip);
+    }
+    input.cutouts = job.cutouts;
     const int nverts = static_cast<int>(input.vertices.size() / 3);
     const int ntris = static_cast<int>(input.triangles.size() / 3);
     if (nverts == 0 || ntris == 0) {
-        return false;
+        return out;
     }
-    LoggingContext ctx;
+    LoggingContext ctx(out.errors);
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -260,29 +421,34 @@ bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
     // Fine enough that agents follow the kink at a hill's foot.
     cfg.detailSampleDist = cfg.cs * 2.f;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(input.vertices.data(), nverts, cfg.bmin, cfg.bmax);
-    for (int i = 0; i < 3; i += 2) {
-        cfg.bmin[i] -= cfg.cs * 2.f;
-        cfg.bmax[i] += cfg.cs * 2.f;
-    }
+    cfg.tileSize = s.tileSize;
+    cfg.borderSize = tileBorderCells(s);
+    cfg.width = cfg.tileSize + 2 * cfg.borderSize;
+    cfg.height = cfg.width;
+    float lo[3], hi[3];
+    rcCalcBounds(input.vertices.data(), nverts, lo, hi);
+    cfg.bmin[0] = clip.min.x;
+    cfg.bmin[2] = clip.min.z;
+    cfg.bmax[0] = clip.max.x;
+    cfg.bmax[2] = clip.max.z;
     // A surface's floor is rounded up to the next cell: from a base one cell
-    // (less a little) under the lowest point, surfaces at whole cells (the
-    // ground at 0) keep their height instead of rising by a cell.
-    cfg.bmin[1] -= cfg.ch - 0.001f;
-    cfg.bmax[1] += s.agentHeight;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // (less a little) under a whole cell of the world, surfaces at whole
+    // cells (the ground at 0) keep their height instead of rising by a cell,
+    // and every tile rounds the same way.
+    cfg.bmin[1] = std::floor(lo[1] / cfg.ch + 1e-3f) * cfg.ch - (cfg.ch - 0.001f);
+    cfg.bmax[1] = hi[1] + s.agentHeight;
 
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
                                        cfg.cs, cfg.ch)) {
-        return false;
+        return out;
     }
     std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, input.vertices.data(), nverts,
                             input.triangles.data(), ntris, areas.data());
     if (!rcRasterizeTriangles(&ctx, input.vertices.data(), nverts, input.triangles.data(),
                               areas.data(), ntris, *solid, cfg.walkableClimb)) {
-        return false;
+        return out;
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -291,32 +457,41 @@ bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
     if (!chf ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-        return false;
+        return out;
     }
     solid.reset();
     markUnwalkable(*chf, s, input);
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        return false;
+        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        return out;
     }
     std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
-        return false;
+        return out;
+    }
+    if (cset->nconts == 0) {
+        return out;
     }
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
-        return false;
+        return out;
+    }
+    if (pmesh->npolys == 0) {
+        return out;
     }
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
                                          cfg.detailSampleMaxError, *dmesh)) {
-        return false;
+        return out;
     }
-    if (pmesh->npolys == 0) {
-        return false;
+    chf.reset();
+    cset.reset();
+    dropOntoGround(*dmesh, *pmesh, input, areas.data(), cfg.ch * 2.f + s.cellSize);
+    // Which of them the main area reaches is known only once every tile is
+    // in the mesh.
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        pmesh->flags[i] = kWalkFlag;
     }
-    dropOntoGround(*dmesh, input, areas.data(), cfg.ch * 2.f + s.cellSize);
-    flagLargestArea(*pmesh);
 
     dtNavMeshCreateParams params{};
     params.verts = pmesh->verts;
@@ -334,17 +509,39 @@ bool buildNavMeshData(const NavMeshSettings& s, const NavBuildInput& input,
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.agentMaxClimb;
+    params.tileX = job.x;
+    params.tileY = job.y;
+    params.tileLayer = 0;
     rcVcopy(params.bmin, pmesh->bmin);
     rcVcopy(params.bmax, pmesh->bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
-    if (!dtCreateNavMeshData(&params, &output.data, &output.size)) {
-        logError("navigation: the mesh data could not be made");
-        return false;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) {
+        out.errors.push_back("navigation: the data of a tile could not be made");
+        return out;
     }
-    output.polygons = pmesh->npolys;
-    return true;
+    out.bytes.assign(data, data + size);
+    dtFree(data);
+    out.polygons = pmesh->npolys;
+    out.areas.resize(static_cast<std::size_t>(pmesh->npolys));
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        const unsigned short* poly = &pmesh->polys[i * pmesh->nvp * 2];
+        int n = 0;
+        while (n < pmesh->nvp && poly[n] != RC_MESH_NULL_IDX) {
+            ++n;
+        }
+        double area = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const unsigned short* a = &pmesh->verts[poly[j] * 3];
+            const unsigned short* b = &pmesh->verts[poly[(j + 1) % n] * 3];
+            area += static_cast<double>(a[0]) * b[2] - static_cast<double>(b[0]) * a[2];
+        }
+        out.areas[i] = static_cast<float>(std::abs(area) * 0.5 * cfg.cs * cfg.cs);
+    }
+    return out;
 }
 
 } // namespace engine

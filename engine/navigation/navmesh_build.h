@@ -1,38 +1,56 @@
 #pragma once
-// The Recast half of the navigation world: triangles and volumes in, Detour
-// mesh data out. Only engine/navigation sources include it.
+// The Recast half of the navigation world: static colliders in, the Detour
+// data of one tile out. Only engine/navigation sources include it.
+//
+// The mesh is cut into square tiles on a grid fixed to the world's origin,
+// so that a tile's input (and with it its baked data) depends only on what
+// stands in and around it, never on the rest of the scene.
 #include "engine/bounds.h"
 #include "engine/navigation/navigation_world.h"
+#include "engine/physics/collider.h"
 
-#include <functional>
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 namespace engine {
 
-// A solid or cut-out volume: its world box, and whether a world point lies
-// inside it.
-struct NavVolume {
+// A static collider as the bake reads it, copied on the main thread so that
+// tiles can be baked on workers. A mesh's vertices and indices stay the
+// collider's own and must outlive the bake.
+struct NavSource {
+    ColliderShape shape;
+    glm::mat4 toWorld{1.f};
     Bounds bounds;
-    std::function<bool(const glm::vec3&)> contains;
+    std::uint64_t hash = 0; // of everything above, mesh contents included
 };
 
-struct NavBuildInput {
-    std::vector<float> vertices; // x, y, z
-    std::vector<int> triangles;  // three vertex indices each
-    // Solids whose insides no agent may stand in, and the volumes that
-    // NavMeshModifiers cut out.
-    std::vector<NavVolume> solids;
+// What one tile is baked from: the sources and cut-outs that reach into the
+// tile or its border, in scene order.
+struct NavTileJob {
+    int x = 0;
+    int y = 0;
+    std::vector<const NavSource*> sources;
     std::vector<Bounds> cutouts;
 };
 
-struct NavBuildOutput {
-    unsigned char* data = nullptr; // Detour tile data, owned by the caller (dtFree)
-    int size = 0;
+struct NavTileData {
+    std::vector<unsigned char> bytes; // Detour tile data; empty when nothing walkable
     int polygons = 0;
+    std::vector<float> areas;        // of each polygon, across (x and z)
+    std::vector<std::string> errors; // for the log, which workers do not write to
 };
 
-bool buildNavMeshData(const NavMeshSettings& settings, const NavBuildInput& input,
-                      NavBuildOutput& output);
+// World units along a tile's side, and the cells around it that each tile
+// also rasterises so that its edges meet the neighbours'.
+float tileWorldSize(const NavMeshSettings& settings);
+int tileBorderCells(const NavMeshSettings& settings);
+
+// The tiles' bounds in x and z, border included.
+Bounds tileBounds(const NavMeshSettings& settings, int x, int y);
+
+// Bakes one tile. Touches nothing but its arguments: safe on any thread.
+NavTileData bakeTile(const NavMeshSettings& settings, const NavTileJob& job);
 
 } // namespace engine
