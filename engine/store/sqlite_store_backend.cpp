@@ -31,8 +31,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(250);
 // After a round could not start the log over, wait this long before trying
 // again.
 constexpr auto kRestartRetry = std::chrono::seconds(5);
-constexpr int kJournalSizeLimit = 16 << 20; // bytes a restarted log is trimmed to
-constexpr int kShortLogPages = 32;         // a round's pages once the disk was found full
+constexpr int kShortLogPages = 32; // a round's pages once the disk was found full
 constexpr int kMinRoundPages = 8;
 // The free space is looked at again after this many new log pages (or a
 // poll), so that a disk filling up meanwhile shortens the next round.
@@ -186,7 +185,7 @@ public:
             // durability and log size limit as the game's. And a fresh
             // connection finds the log only once it has read the file.
             const std::string setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
-                                      std::to_string(kJournalSizeLimit) +
+                                      std::to_string(SqliteStoreBackend::kLogSizeLimit) +
                                       "; SELECT count(*) FROM sqlite_schema";
             rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
         }
@@ -708,7 +707,8 @@ bool SqliteStoreBackend::Impl::configure(std::string& why) {
         *static_cast<std::string*>(out) = values[0] ? values[0] : "";
         return 0;
     };
-    const std::string sizeLimit = "PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
+    const std::string sizeLimit =
+        "PRAGMA journal_size_limit=" + std::to_string(SqliteStoreBackend::kLogSizeLimit);
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", readMode, &mode, nullptr) != SQLITE_OK ||
         mode != "wal") {
         why = "cannot switch the save to WAL mode: " + (mode.empty() ? error() : "got " + mode);

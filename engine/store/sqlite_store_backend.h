@@ -35,6 +35,9 @@ struct SqliteStoreTuning {
 
 class SqliteStoreBackend : public StoreBackend {
 public:
+    // Bytes a restarted log is trimmed to (SQLite's journal_size_limit).
+    static constexpr int kLogSizeLimit = 16 << 20;
+
     explicit SqliteStoreBackend(std::filesystem::path file, SqliteStoreTuning tuning = {});
     ~SqliteStoreBackend() override;
     SqliteStoreBackend(const SqliteStoreBackend&) = delete;
