@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
@@ -329,8 +330,16 @@ BENCHMARK_TEMPLATE(BM_Set_Store, FloatKind);
 BENCHMARK_TEMPLATE(BM_Set_Map, FloatKind);
 BENCHMARK_TEMPLATE(BM_Set_Store, TextKind);
 BENCHMARK_TEMPLATE(BM_Set_Map, TextKind);
-BENCHMARK(BM_FrameCommit_Sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameTransaction_SqliteWal)->Unit(benchmark::kMicrosecond);
+// The ratio of these two is a goal, and a disk shared with other work makes a
+// single run of each wander: repetitions in random order, and their medians.
+BENCHMARK(BM_FrameCommit_Sqlite)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameTransaction_SqliteWal)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AutocommitPerSet_SqliteDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AutocommitPerSet_SqliteWal)->Unit(benchmark::kMicrosecond);
 
@@ -458,6 +467,15 @@ std::vector<double> timeOpens(const fs::path& file, int opens, std::size_t expec
 } // namespace
 
 int main(int argc, char** argv) {
+    // Interleaved repetitions unless the command line says otherwise (a later
+    // flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    argc = count;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -493,13 +511,23 @@ int main(int argc, char** argv) {
     }
     const std::vector<double> opens = timeOpens(big, 15, 10000);
 
+    // A name, or the name with its suffix ("/repeats:9", "/min_time:2.000").
+    auto timeOf = [&](const std::string& name) -> std::optional<double> {
+        auto found = ns.lower_bound(name);
+        if (found != ns.end() && (found->first == name || found->first.rfind(name + "/", 0) == 0)) {
+            return found->second;
+        }
+        return std::nullopt;
+    };
     auto ratio = [&](const char* what, const std::string& a, const std::string& b, double target) {
-        if (!ns.count(a) || !ns.count(b)) {
+        const std::optional<double> ta = timeOf(a);
+        const std::optional<double> tb = timeOf(b);
+        if (!ta || !tb) {
             std::printf("ratio %-28s (not run)\n", what);
             return;
         }
-        std::printf("ratio %-28s %5.2f  (%.1f ns vs %.1f ns; target <= %.1f)\n", what,
-                    ns[a] / ns[b], ns[a], ns[b], target);
+        std::printf("ratio %-28s %5.2f  (%.1f ns vs %.1f ns; target <= %.1f)\n", what, *ta / *tb,
+                    *ta, *tb, target);
     };
     std::printf("\n== save store figures ==\n");
     for (const char* op : {"Get", "Set"}) {
