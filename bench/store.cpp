@@ -3,7 +3,8 @@
 //   a frame's commit against one plain SQLite WAL transaction of the same
 //   rows (the goal: at most 1.2 times its time) and against SQLite
 //   autocommitting every set;
-//   the commit time of 100,000 frames on the game thread (tail);
+//   the commit times of 100,000 frames on the game thread, p50/p99/p99.9,
+//   beside those of the plain transaction (tail);
 //   opening a store of 10,000 keys.
 // The files go to a fresh folder under the system temp directory (TMPDIR),
 // which should be on a real disk for the SQLite figures to mean anything.
