@@ -3,7 +3,8 @@
 //   a frame's commit against one plain SQLite WAL transaction of the same
 //   rows (the goal: at most 1.2 times its time) and against SQLite
 //   autocommitting every set;
-//   the commit time of 100,000 frames on the game thread (tail);
+//   the commit times of 100,000 frames on the game thread, p50/p99/p99.9,
+//   beside those of the plain transaction (tail);
 //   opening a store of 10,000 keys.
 // The files go to a fresh folder under the system temp directory (TMPDIR),
 // which should be on a real disk for the SQLite figures to mean anything.
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
@@ -210,59 +212,111 @@ void BM_AutocommitPerSet_SqliteWal(benchmark::State& state) {
     autocommitPerSet(state, "naive-wal.db", "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
 }
 
-// The floor for a frame's commit: plain SQLite with the store's pragmas, one
-// prepared BEGIN, the frame's rows through a prepared upsert, COMMIT.
-void BM_FrameTransaction_SqliteWal(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open(freshFile("frames-plain.db").c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
-                 "wal_autocheckpoint=0; PRAGMA journal_size_limit=4194304; CREATE TABLE "
-                 "store(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO store(key, kind, value) VALUES(?1, ?2, ?3) ON "
-                       "CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                       -1, &upsert, nullptr);
-    auto stepReset = [](sqlite3_stmt* st) {
+// The floor for a frame's commit: plain SQLite, its file opened and set up as
+// the store's is (same open flags, pragmas and log size limit), one prepared
+// BEGIN, the frame's rows through a prepared upsert, COMMIT. Its log starts
+// over as the store's does, once it holds a round's pages, with the new log's
+// first frame written at once; that housekeeping is the store's background
+// work, so here it runs outside the timing.
+class PlainWal {
+public:
+    explicit PlainWal(const fs::path& file) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                          SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW;
+        m_ok = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) == SQLITE_OK;
+        const std::string setup =
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; "
+            "PRAGMA journal_size_limit=" +
+            std::to_string(engine::SqliteStoreBackend::kLogSizeLimit) +
+            "; CREATE TABLE store(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT "
+            "NULL)";
+        m_ok = m_ok && sqlite3_exec(m_db, setup.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_ok = m_ok && sqlite3_prepare_v3(m_db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT,
+                                          &m_begin, nullptr) == SQLITE_OK;
+        m_ok = m_ok && sqlite3_prepare_v3(m_db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &m_commit,
+                                          nullptr) == SQLITE_OK;
+        m_ok = m_ok &&
+               sqlite3_prepare_v3(m_db,
+                                  "INSERT INTO store(key, kind, value) VALUES(?1, ?2, ?3) ON "
+                                  "CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = "
+                                  "excluded.value",
+                                  -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr) == SQLITE_OK;
+        sqlite3_wal_hook(
+            m_db,
+            [](void* pages, sqlite3*, const char*, int n) {
+                *static_cast<int*>(pages) = n;
+                return SQLITE_OK;
+            },
+            &m_logPages);
+    }
+    ~PlainWal() {
+        for (sqlite3_stmt* st : {m_begin, m_commit, m_upsert}) {
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(m_db);
+    }
+    PlainWal(const PlainWal&) = delete;
+    PlainWal& operator=(const PlainWal&) = delete;
+
+    bool ok() const { return m_ok; }
+    const char* error() const { return m_db ? sqlite3_errmsg(m_db) : "cannot open"; }
+
+    // The timed part: frame n's rows, as setFrame() sets them in the store.
+    bool commitFrame(int n) {
+        bool ok = stepReset(m_begin);
+        for (int k = 0; k < kKeysPerFrame && ok; ++k) {
+            sqlite3_bind_text(m_upsert, 1, kFrameKeys[k], -1, SQLITE_STATIC);
+            sqlite3_bind_text(m_upsert, 2, "int", 3, SQLITE_STATIC);
+            sqlite3_bind_int(m_upsert, 3, n + k);
+            ok = stepReset(m_upsert);
+        }
+        return ok && stepReset(m_commit);
+    }
+    bool logWantsRestart() const {
+        return m_logPages >= engine::SqliteStoreTuning{}.checkpointPages;
+    }
+    bool restartLog() {
+        m_logPages = 0;
+        return sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
+                                         nullptr) == SQLITE_OK &&
+               sqlite3_exec(m_db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK;
+    }
+
+private:
+    static bool stepReset(sqlite3_stmt* st) {
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         return rc == SQLITE_DONE;
-    };
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    sqlite3_stmt* m_upsert = nullptr;
+    int m_logPages = 0;
+    bool m_ok = false;
+};
+
+void BM_FrameTransaction_SqliteWal(benchmark::State& state) {
+    PlainWal plain(freshFile("frames-plain.db"));
+    if (!plain.ok()) {
+        state.SkipWithError(plain.error());
+        return;
+    }
     int n = 0;
-    int frames = 0;
     for (auto _ : state) {
-        ++n;
-        bool ok = stepReset(begin);
-        for (int k = 0; k < kKeysPerFrame && ok; ++k) {
-            sqlite3_bind_text(upsert, 1, kFrameKeys[k], -1, SQLITE_STATIC);
-            sqlite3_bind_text(upsert, 2, "int", 3, SQLITE_STATIC);
-            sqlite3_bind_int(upsert, 3, n + k);
-            ok = stepReset(upsert);
-        }
-        ok = ok && stepReset(commit);
-        if (!ok) {
-            state.SkipWithError(sqlite3_errmsg(db));
+        if (!plain.commitFrame(++n)) {
+            state.SkipWithError(plain.error());
             break;
         }
-        // The store's log is kept short by its checkpoints; so is this one,
-        // outside the timing, so both write to a log of the same size.
-        if (++frames % 1000 == 0) {
+        if (plain.logWantsRestart()) {
             state.PauseTiming();
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            plain.restartLog();
             state.ResumeTiming();
         }
     }
     state.SetItemsProcessed(state.iterations() * kKeysPerFrame);
-    for (sqlite3_stmt* st : {begin, commit, upsert}) {
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
 }
 
 BENCHMARK_TEMPLATE(BM_Get_Store, IntKind);
@@ -277,8 +331,16 @@ BENCHMARK_TEMPLATE(BM_Set_Store, FloatKind);
 BENCHMARK_TEMPLATE(BM_Set_Map, FloatKind);
 BENCHMARK_TEMPLATE(BM_Set_Store, TextKind);
 BENCHMARK_TEMPLATE(BM_Set_Map, TextKind);
-BENCHMARK(BM_FrameCommit_Sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameTransaction_SqliteWal)->Unit(benchmark::kMicrosecond);
+// The ratio of these two is a goal, and a disk shared with other work makes a
+// single run of each wander: repetitions in random order, and their medians.
+BENCHMARK(BM_FrameCommit_Sqlite)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameTransaction_SqliteWal)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AutocommitPerSet_SqliteDefaults)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AutocommitPerSet_SqliteWal)->Unit(benchmark::kMicrosecond);
 
@@ -345,6 +407,27 @@ FrameRun commitFrames(const fs::path& file, int frames) {
     return run;
 }
 
+// The same frames through the plain transaction, each commit timed; its log's
+// restarts fall between the timings.
+std::vector<double> plainFrames(const fs::path& file, int frames) {
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(frames));
+    PlainWal plain(file);
+    for (int n = 1; n <= frames && plain.ok(); ++n) {
+        const auto start = Clock::now();
+        const bool ok = plain.commitFrame(n);
+        times.push_back(micros(Clock::now() - start));
+        if (!ok) {
+            std::fprintf(stderr, "plain transaction failed: %s\n", plain.error());
+            break;
+        }
+        if (plain.logWantsRestart()) {
+            plain.restartLog();
+        }
+    }
+    return times;
+}
+
 // Frames at a steady pace, each padded to `frameMicros` by spinning: how many
 // commits a round of housekeeping holds back when the game leaves gaps.
 struct PacedRun {
@@ -385,6 +468,15 @@ std::vector<double> timeOpens(const fs::path& file, int opens, std::size_t expec
 } // namespace
 
 int main(int argc, char** argv) {
+    // Interleaved repetitions unless the command line says otherwise (a later
+    // flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    argc = count;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -399,6 +491,7 @@ int main(int argc, char** argv) {
     std::printf("\nmeasuring commit times and opening...\n");
     const FrameRun median = commitFrames(freshFile("median.db"), 5000);
     const FrameRun tail = commitFrames(freshFile("tail.db"), 100000);
+    const std::vector<double> plainTail = plainFrames(freshFile("tail-plain.db"), 100000);
     const PacedRun paced = commitPaced(freshFile("paced.db"), 10000, 1000);
 
     const fs::path big = freshFile("big.db");
@@ -419,13 +512,23 @@ int main(int argc, char** argv) {
     }
     const std::vector<double> opens = timeOpens(big, 15, 10000);
 
+    // A name, or the name with its suffix ("/repeats:9", "/min_time:2.000").
+    auto timeOf = [&](const std::string& name) -> std::optional<double> {
+        auto found = ns.lower_bound(name);
+        if (found != ns.end() && (found->first == name || found->first.rfind(name + "/", 0) == 0)) {
+            return found->second;
+        }
+        return std::nullopt;
+    };
     auto ratio = [&](const char* what, const std::string& a, const std::string& b, double target) {
-        if (!ns.count(a) || !ns.count(b)) {
+        const std::optional<double> ta = timeOf(a);
+        const std::optional<double> tb = timeOf(b);
+        if (!ta || !tb) {
             std::printf("ratio %-28s (not run)\n", what);
             return;
         }
-        std::printf("ratio %-28s %5.2f  (%.1f ns vs %.1f ns; target <= %.1f)\n", what,
-                    ns[a] / ns[b], ns[a], ns[b], target);
+        std::printf("ratio %-28s %5.2f  (%.1f ns vs %.1f ns; target <= %.1f)\n", what, *ta / *tb,
+                    *ta, *tb, target);
     };
     std::printf("\n== save store figures ==\n");
     for (const char* op : {"Get", "Set"}) {
@@ -456,10 +559,15 @@ int main(int argc, char** argv) {
                         name == "BM_AutocommitPerSet_SqliteDefaults" ? " (target >= 20x)" : "");
         }
     }
-    std::printf("100,000 committed frames, commit() on the game thread: p50 %.1f us, p99 %.1f "
-                "us, p99.9 %.1f us (target < 1000 us), max %.1f us\n",
-                percentile(tail.saved, 0.5), percentile(tail.saved, 0.99),
-                percentile(tail.saved, 0.999), percentile(tail.saved, 1.0));
+    std::printf("100,000 committed frames back to back, each timed on the game thread:\n");
+    auto tailLine = [](const char* what, const std::vector<double>& t) {
+        std::printf("  %-28s p50 %6.1f us, p99 %6.1f us, p99.9 %7.1f us, max %8.1f us\n", what,
+                    percentile(t, 0.5), percentile(t, 0.99), percentile(t, 0.999),
+                    percentile(t, 1.0));
+    };
+    tailLine("store commit():", tail.saved);
+    tailLine("plain WAL tx (restarts apart):", plainTail);
+    std::printf("  store p99.9 target < 1000 us\n");
     std::printf("  the log started over %d times with a frame waiting: %.1f ms of %.0f ms held "
                 "back (%.1f%%, %.2f ms a time); %d held-back calls, each returning at once\n",
                 tail.heldSpells, tail.heldMs, tail.totalMs, 100.0 * tail.heldMs / tail.totalMs,

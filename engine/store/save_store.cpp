@@ -189,7 +189,7 @@ bool SaveStore::commitOnce() {
     m_batch.reserve(m_dirty.size());
     for (const EntryMap::value_type* node : m_dirty) {
         const Entry& entry = node->second;
-        m_batch.push_back({node->first, entry.present ? std::optional(entry.value) : std::nullopt});
+        m_batch.push_back({node->first, entry.present ? &entry.value : nullptr});
     }
     if (!m_backend->commit(m_batch)) {
         return false;

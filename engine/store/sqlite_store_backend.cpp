@@ -31,9 +31,17 @@ constexpr auto kPollInterval = std::chrono::milliseconds(250);
 // After a round could not start the log over, wait this long before trying
 // again.
 constexpr auto kRestartRetry = std::chrono::seconds(5);
-constexpr int kJournalSizeLimit = 16 << 20; // bytes a restarted log is trimmed to
-constexpr int kShortLogPages = 32;         // a round's pages once the disk was found full
+constexpr int kShortLogPages = 32; // a round's pages once the disk was found full
 constexpr int kMinRoundPages = 8;
+// A round copies the log in PASSIVE steps while the game goes on, each taking
+// what the game wrote during the one before, until a step has at most this
+// many pages to copy; only what is left then is copied with the gate closed.
+constexpr int kGatedPages = 32;
+constexpr int kMaxPassiveSteps = 4;
+// The gate closes just after a game commit, so that it is open again before
+// the next one if the game leaves a gap; a game that commits no more within
+// this time (paused) does not hold the round back any longer.
+constexpr auto kQuietMomentWait = std::chrono::milliseconds(20);
 // The free space is looked at again after this many new log pages (or a
 // poll), so that a disk filling up meanwhile shortens the next round.
 constexpr int kLookEveryPages = 32;
@@ -43,6 +51,9 @@ constexpr std::int64_t kPageBytes = 4096 + 24; // a log frame
 // sleep a whole millisecond first, with the game's commits held back meanwhile.
 constexpr auto kCheckpointBusyPause = std::chrono::microseconds(50);
 constexpr int kCheckpointBusyTries = 1000;
+// The longest a commit waits for a round to open the gate before it tries
+// anyway (a round takes a few milliseconds).
+constexpr auto kGateWait = std::chrono::milliseconds(500);
 constexpr int kOpenBusyMs = 200;
 constexpr int kQuietBusyMs = 200;
 constexpr int kSkippedRowsLogged = 10;
@@ -186,7 +197,7 @@ public:
             // durability and log size limit as the game's. And a fresh
             // connection finds the log only once it has read the file.
             const std::string setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
-                                      std::to_string(kJournalSizeLimit) +
+                                      std::to_string(SqliteStoreBackend::kLogSizeLimit) +
                                       "; SELECT count(*) FROM sqlite_schema";
             rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
         }
@@ -205,13 +216,26 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
+        m_committed.notify_all();
         m_thread.join();
         sqlite3_close_v2(m_db);
     }
 
     // Game thread, after each commit: the log now holds this many pages.
     void noteLogPages(int pages) {
-        m_logPages.store(pages, std::memory_order_relaxed);
+        if (m_logPages.exchange(pages, std::memory_order_relaxed) > pages) {
+            // The commit started the log over itself (a step had copied it
+            // all): the counts of the old log no longer apply.
+            m_checkpointedTo.store(0, std::memory_order_relaxed);
+            m_lookedAt.store(0, std::memory_order_relaxed);
+        }
+        // Sequentially consistent with awaitQuietMoment(): either it sees this
+        // count, or this sees it waiting.
+        m_commits.fetch_add(1);
+        if (m_awaitingCommit.load()) {
+            std::lock_guard lock(m_wakeMutex);
+            m_committed.notify_one();
+        }
         if (freshPages() >= roundPages() || pagesSinceLook() >= kLookEveryPages) {
             m_wake.notify_one();
         }
@@ -334,18 +358,40 @@ private:
         }
     }
 
+    // Waits until a game commit ends (or the game seems to have stopped).
+    void awaitQuietMoment() {
+        std::unique_lock lock(m_wakeMutex);
+        const unsigned seen = m_commits.load();
+        m_awaitingCommit.store(true);
+        m_committed.wait_for(lock, kQuietMomentWait,
+                             [&] { return m_stop || m_commits.load() != seen; });
+        m_awaitingCommit.store(false);
+    }
+
     void round() {
         std::lock_guard guard(m_exclusive);
         lookAtFreeSpace();
-        int logPages = 0;
-        int donePages = 0;
-        int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+        int rc = SQLITE_OK;
+        int previousDone = 0;
+        for (int step = 0; step < kMaxPassiveSteps; ++step) {
+            int logPages = 0;
+            int donePages = 0;
+            rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
                                            &donePages);
-        if (rc == SQLITE_OK) {
+            if (rc != SQLITE_OK) {
+                break;
+            }
             m_checkpointedTo.store(donePages, std::memory_order_relaxed);
+            // Smaller than before: the game's own commit started the log over.
+            const int copied = donePages >= previousDone ? donePages - previousDone : donePages;
+            previousDone = donePages;
+            if (copied <= kGatedPages) {
+                break;
+            }
         }
         const auto now = std::chrono::steady_clock::now();
         if (rc == SQLITE_OK && now >= m_nextRestart) {
+            awaitQuietMoment();
             setGate(true);
             // RESTART waits (busy handler) for a commit already under way and
             // for readers, so that the write below starts the log over.
@@ -377,6 +423,9 @@ private:
     std::chrono::steady_clock::time_point m_nextRestart{};
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
+    std::condition_variable m_committed; // a game commit ended, while m_awaitingCommit
+    std::atomic<unsigned> m_commits{0};
+    std::atomic<bool> m_awaitingCommit{false};
     bool m_stop = false;
     std::atomic<int> m_logPages{0};
     std::atomic<int> m_checkpointedTo{0};
@@ -708,7 +757,8 @@ bool SqliteStoreBackend::Impl::configure(std::string& why) {
         *static_cast<std::string*>(out) = values[0] ? values[0] : "";
         return 0;
     };
-    const std::string sizeLimit = "PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
+    const std::string sizeLimit =
+        "PRAGMA journal_size_limit=" + std::to_string(SqliteStoreBackend::kLogSizeLimit);
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", readMode, &mode, nullptr) != SQLITE_OK ||
         mode != "wal") {
         why = "cannot switch the save to WAL mode: " + (mode.empty() ? error() : "got " + mode);
@@ -1104,6 +1154,12 @@ bool SqliteStoreBackend::commit(const std::vector<StoreChange>& changes) {
     }
     if (changes.empty()) {
         return true;
+    }
+    if (s.checkpointer && s.checkpointer->gateClosed()) {
+        // A round is starting the log over: stand aside at once rather than
+        // race it for the lock, which would leave it more of the log to copy
+        // while the gate is closed.
+        s.checkpointer->waitForGate(kGateWait);
     }
     int rc = s.write(changes);
     if ((rc & 0xff) == SQLITE_FULL && s.makeRoom()) {

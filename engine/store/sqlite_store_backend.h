@@ -35,6 +35,13 @@ struct SqliteStoreTuning {
 
 class SqliteStoreBackend : public StoreBackend {
 public:
+    // Bytes a restarted log is trimmed to (SQLite's journal_size_limit): well
+    // above a round's log (4,000 pages, some 16 MB, and what the game writes
+    // during the round), so that a restart reuses the file in place. A log
+    // that keeps its size is synced without a journal commit of the file
+    // system, which costs milliseconds on a busy disk while the game waits.
+    static constexpr int kLogSizeLimit = 64 << 20;
+
     explicit SqliteStoreBackend(std::filesystem::path file, SqliteStoreTuning tuning = {});
     ~SqliteStoreBackend() override;
     SqliteStoreBackend(const SqliteStoreBackend&) = delete;

@@ -47,9 +47,9 @@ bool MemoryStoreBackend::commit(const std::vector<StoreChange>& changes) {
     }
     for (const StoreChange& change : changes) {
         if (change.value) {
-            m_contents.insert_or_assign(change.key, *change.value);
-        } else {
-            m_contents.erase(change.key);
+            m_contents.insert_or_assign(std::string(change.key), *change.value);
+        } else if (auto it = m_contents.find(change.key); it != m_contents.end()) {
+            m_contents.erase(it);
         }
     }
     ++m_commitCount;

@@ -43,9 +43,11 @@ struct StoreKeyHash {
 
 using StoreMap = std::unordered_map<std::string, StoreValue, StoreKeyHash, std::equal_to<>>;
 
+// Points into the store's own entries, valid for the commit it is handed to:
+// a frame's batch copies no key or value.
 struct StoreChange {
-    std::string key;
-    std::optional<StoreValue> value; // empty: the key was deleted
+    std::string_view key;
+    const StoreValue* value = nullptr; // null: the key was deleted
 };
 
 struct StoreOpenReport {

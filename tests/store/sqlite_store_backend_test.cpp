@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -440,6 +441,48 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
     EXPECT_EQ(m_log.lines.size(), 0u);
     Db db(m_file);
     EXPECT_EQ(db.value("SELECT value FROM store WHERE key = 'k4'"), std::to_string(kFrames));
+}
+
+} // namespace
+
+namespace {
+
+// The log's checkpoint sequence number (header bytes 12-15): it counts the
+// times the log started over.
+std::uint32_t logRestarts(const fs::path& wal) {
+    std::ifstream in(wal, std::ios::binary);
+    unsigned char b[16] = {};
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    return in ? (std::uint32_t{b[12]} << 24) | (std::uint32_t{b[13]} << 16) |
+                    (std::uint32_t{b[14]} << 8) | b[15]
+              : 0;
+}
+
+// A round closes its gate just after a game commit; a game that has stopped
+// committing (a menu, a pause without quiet()) must not hold the round back,
+// nor a later quiet(), which waits for the round.
+TEST_F(SqliteStore, ARoundStartsTheLogOverAlsoAfterTheGameStoppedCommitting) {
+    engine::SqliteStoreTuning tuning;
+    tuning.checkpointPages = 1 << 30; // only the period calls for a round
+    tuning.checkpointPeriod = std::chrono::milliseconds(10);
+    auto store = openStore(m_file, tuning);
+    const fs::path wal = m_file.string() + "-wal";
+    const std::uint32_t before = logRestarts(wal);
+    for (int frame = 1; frame <= 20; ++frame) {
+        store->setInt("frame", frame);
+        ASSERT_TRUE(store->commit());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (logRestarts(wal) == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(logRestarts(wal), before) << "no round started the log over";
+    store->setInt("frame", 21);
+    EXPECT_TRUE(store->commit());
+    store->quiet();
+    EXPECT_EQ(m_log.lines.size(), 0u);
+    Db db(m_file);
+    EXPECT_EQ(db.value("SELECT value FROM store WHERE key = 'frame'"), "21");
 }
 
 } // namespace
