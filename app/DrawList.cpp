@@ -52,9 +52,27 @@ void warnUnknownMesh(const std::string& name) {
 
 } // namespace
 
+namespace {
+
+// Inline: a mesh's name is a few letters, and a library call for each of
+// tens of thousands of renderers a frame was a good part of the walk.
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool DrawList::current(const Placed& p) const {
     const engine::MeshRenderer& r = *p.renderer;
-    if (p.depth < 0 || r.size != p.size || r.center != p.center || r.mesh != p.mesh) {
+    if (p.depth < 0 || r.size != p.size || r.center != p.center || !sameName(r.mesh, p.mesh)) {
         return false;
     }
     const engine::Transform* t = &r.transform();
@@ -239,8 +257,6 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
             p.caster = SIZE_MAX;
             ++replaced;
         }
-        const bool water = r->texture == kWaterTexture;
-        const bool transparent = water || r->color.a < 0.999f;
         const glm::vec3 nearest = glm::clamp(eye, p.box.min, p.box.max);
         const float distance = glm::distance(eye, nearest);
         const float width = 2.f * p.radius * pixelsPerUnit; // pixels across at unit distance
@@ -248,6 +264,9 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
             ++culled;
             continue;
         }
+        // After the cheap tests: most of a large world is lost in the fog.
+        const bool water = r->texture == kWaterTexture;
+        const bool transparent = water || r->color.a < 0.999f;
         const bool inView = frustum.intersects(p.box);
         // A caster matters when its shadow can fall inside the view: its box
         // drawn out along the light must meet the view.
