@@ -41,6 +41,7 @@ bool Frustum::intersects(const engine::Bounds& box) const {
 namespace {
 
 constexpr float kShadowReach = 20.f; // how far a shadow is followed from its caster
+constexpr std::size_t kPrefetchAhead = 12;
 
 void warnUnknownMesh(const std::string& name) {
     static std::set<std::string> warned;
@@ -51,9 +52,27 @@ void warnUnknownMesh(const std::string& name) {
 
 } // namespace
 
+namespace {
+
+// Inline: a mesh's name is a few letters, and a library call for each of
+// tens of thousands of renderers a frame was a good part of the walk.
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool DrawList::current(const Placed& p) const {
     const engine::MeshRenderer& r = *p.renderer;
-    if (p.depth < 0 || r.size != p.size || r.center != p.center || r.mesh != p.mesh) {
+    if (p.depth < 0 || r.size != p.size || r.center != p.center || !sameName(r.mesh, p.mesh)) {
         return false;
     }
     const engine::Transform* t = &r.transform();
@@ -218,22 +237,36 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
     }
 
     for (std::size_t i = 0; i < m_renderers.size(); ++i) {
+        // Most of the time goes to waiting for renderers and transforms
+        // scattered through memory: ask for those a few places ahead.
+        if (const std::size_t ahead = i + kPrefetchAhead; ahead < m_renderers.size()) {
+            const char* next = reinterpret_cast<const char*>(m_renderers[ahead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+            if (ahead < m_placed.size() && m_placed[ahead].chain[0].transform) {
+                const char* t = reinterpret_cast<const char*>(m_placed[ahead].chain[0].transform);
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 32);
+            }
+        }
         const MeshRenderer* r = m_renderers[i];
         Placed& p = placed(*r, i);
         if (!current(p)) {
             place(p);
-            p.group = p.caster = SIZE_MAX;
+            p.group.fill(SIZE_MAX);
+            p.caster = SIZE_MAX;
             ++replaced;
         }
-        const bool water = r->texture == kWaterTexture;
-        const bool transparent = water || r->color.a < 0.999f;
         const glm::vec3 nearest = glm::clamp(eye, p.box.min, p.box.max);
         const float distance = glm::distance(eye, nearest);
-        if ((fullFog && distance > light.fogEnd) ||
-            2.f * p.radius * pixelsPerUnit < kMinPixels * distance) {
+        const float width = 2.f * p.radius * pixelsPerUnit; // pixels across at unit distance
+        if ((fullFog && distance > light.fogEnd) || width < kMinPixels * distance) {
             ++culled;
             continue;
         }
+        // After the cheap tests: most of a large world is lost in the fog.
+        const bool water = r->texture == kWaterTexture;
+        const bool transparent = water || r->color.a < 0.999f;
         const bool inView = frustum.intersects(p.box);
         // A caster matters when its shadow can fall inside the view: its box
         // drawn out along the light must meet the view.
@@ -252,6 +285,8 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
         }
         const DrawInstance instance{p.model, r->color, r->tiling};
         if (casts) {
+            // Full detail: near the eye a texel of the map spans several
+            // pixels, so a coarser caster's outline would show in its shadow.
             if (p.caster == SIZE_MAX) {
                 p.caster = casterSlot(p.key);
             }
@@ -260,12 +295,17 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
         if (!inView) {
             continue;
         }
-        if (p.group == SIZE_MAX || p.transparent != transparent || p.texture != r->texture) {
+        if (p.transparent != transparent || p.texture != r->texture) {
             p.texture = r->texture;
             p.transparent = transparent;
-            p.group = groupSlot(p.key, r->texture, transparent);
+            p.group.fill(SIZE_MAX);
         }
-        DrawGroup& g = m_pool[p.group];
+        const int detail = distance > 0.f ? meshDetailFor(p.key.kind, width / distance) : 0;
+        std::size_t& slot = p.group[static_cast<std::size_t>(detail)];
+        if (slot == SIZE_MAX) {
+            slot = groupSlot({p.key.kind, p.key.variant, detail}, r->texture, transparent);
+        }
+        DrawGroup& g = m_pool[slot];
         g.instances.push_back(instance);
         if (transparent) {
             g.distances.push_back(glm::distance(eye, p.middle));

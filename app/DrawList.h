@@ -136,7 +136,9 @@ private:
         // Its group in the pools, kept while the picture and see-through stay.
         std::string texture;
         bool transparent = false;
-        std::size_t group = SIZE_MAX, caster = SIZE_MAX;
+        static_assert(kMeshDetails == 3);
+        std::array<std::size_t, kMeshDetails> group{SIZE_MAX, SIZE_MAX, SIZE_MAX}; // by detail
+        std::size_t caster = SIZE_MAX;
     };
     bool current(const Placed& p) const;
     void place(Placed& p);

@@ -8,14 +8,22 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int kSegments = 20; // around the round kinds
-constexpr int kStacks = 10;   // pole to pole of a sphere
+// Around the round kinds and pole to pole of a sphere, by detail. Segments
+// stay a multiple of four and stacks even, so that every detail still
+// reaches the unit box's sides and its equator.
+constexpr std::array<int, kMeshDetails> kSegmentsAt{20, 12, 8};
+constexpr std::array<int, kMeshDetails> kStacksAt{10, 6, 4};
+// The widest (in pixels) that each coarser detail is drawn: there the
+// outline lies within about 0.4 pixels of the full mesh's.
+constexpr std::array<float, kMeshDetails> kDetailPixels{0.f, 24.f, 8.f};
 constexpr int kBladeRows = 6;
 constexpr float kCapsuleStep = 0.25f; // capsule variants: ratios in steps of this
 constexpr int kCapsuleMaxVariant = 40;
 
 struct Builder {
     MeshData mesh;
+    int segments = kSegmentsAt[0];
+    int stacks = kStacksAt[0];
 
     std::uint32_t vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
         mesh.vertices.push_back({p, glm::normalize(n), uv});
@@ -88,13 +96,13 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& profile) {
     std::vector<std::uint32_t> previous;
     for (const ProfilePoint& p : profile) {
         std::vector<std::uint32_t> row;
-        for (int s = 0; s <= kSegments; ++s) {
-            const float u = static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= b.segments; ++s) {
+            const float u = static_cast<float>(s) / static_cast<float>(b.segments);
             const float a = 2.f * kPi * u;
             row.push_back(b.vertex(ring(a, p.radius, p.y), ring(a, p.nr, p.ny), {u, p.y + 0.5f}));
         }
         if (!previous.empty()) {
-            for (int s = 0; s < kSegments; ++s) {
+            for (int s = 0; s < b.segments; ++s) {
                 b.convexQuad(previous[s], previous[s + 1], row[s + 1], row[s]);
             }
         }
@@ -106,20 +114,29 @@ void cap(Builder& b, float radius, float y, float sign) {
     const glm::vec3 n(0.f, sign, 0.f);
     const std::uint32_t centre = b.vertex({0.f, y, 0.f}, n, glm::vec2(0.5f));
     std::vector<std::uint32_t> rim;
-    for (int s = 0; s <= kSegments; ++s) {
-        const glm::vec3 p = ring(2.f * kPi * static_cast<float>(s) / kSegments, radius, y);
+    for (int s = 0; s <= b.segments; ++s) {
+        const glm::vec3 p =
+            ring(2.f * kPi * static_cast<float>(s) / static_cast<float>(b.segments), radius, y);
         rim.push_back(b.vertex(p, n, glm::vec2(p.x, p.z) + 0.5f));
     }
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < b.segments; ++s) {
         b.triangle(centre, rim[s], rim[s + 1], n);
     }
 }
 
-MeshData sphere() {
+Builder builder(int detail) {
     Builder b;
+    const auto at = static_cast<std::size_t>(std::clamp(detail, 0, kMeshDetails - 1));
+    b.segments = kSegmentsAt[at];
+    b.stacks = kStacksAt[at];
+    return b;
+}
+
+MeshData sphere(int detail) {
+    Builder b = builder(detail);
     std::vector<ProfilePoint> profile;
-    for (int i = 0; i <= kStacks; ++i) {
-        const float phi = kPi * static_cast<float>(i) / kStacks;
+    for (int i = 0; i <= b.stacks; ++i) {
+        const float phi = kPi * static_cast<float>(i) / static_cast<float>(b.stacks);
         const float r = std::sin(phi), y = std::cos(phi);
         profile.push_back({0.5f * r, 0.5f * y, r, y});
     }
@@ -127,16 +144,16 @@ MeshData sphere() {
     return b.mesh;
 }
 
-MeshData cylinder() {
-    Builder b;
+MeshData cylinder(int detail) {
+    Builder b = builder(detail);
     revolve(b, {{0.5f, 0.5f, 1.f, 0.f}, {0.5f, -0.5f, 1.f, 0.f}});
     cap(b, 0.5f, 0.5f, 1.f);
     cap(b, 0.5f, -0.5f, -1.f);
     return b.mesh;
 }
 
-MeshData cone() {
-    Builder b;
+MeshData cone(int detail) {
+    Builder b = builder(detail);
     // Side normals lean up by the slope: radius 0.5 over height 1.
     const glm::vec2 n = glm::normalize(glm::vec2(1.f, 0.5f));
     revolve(b, {{0.f, 0.5f, n.x, n.y}, {0.5f, -0.5f, n.x, n.y}});
@@ -147,12 +164,12 @@ MeshData cone() {
 // Height over width `ratio` (at least 1). Built at its true shape (radius 1,
 // height 2 * ratio) and then squeezed into the unit box; normals take the
 // inverse scale so that the model matrix's inverse transpose restores them.
-MeshData capsule(float ratio) {
-    Builder b;
+MeshData capsule(float ratio, int detail) {
+    Builder b = builder(detail);
     const float half = ratio - 1.f; // half length of the straight part
     const glm::vec3 scale(0.5f, 0.5f / ratio, 0.5f);
     std::vector<ProfilePoint> profile;
-    const int capStacks = kStacks / 2;
+    const int capStacks = b.stacks / 2;
     for (int i = 0; i <= capStacks; ++i) { // top cap, pole to equator
         const float phi = 0.5f * kPi * static_cast<float>(i) / capStacks;
         profile.push_back({std::sin(phi), half + std::cos(phi), std::sin(phi), std::cos(phi)});
@@ -250,18 +267,33 @@ MeshKey meshKeyFor(MeshKind kind, const glm::vec3& size) {
     return {kind, std::clamp(steps, 0, kCapsuleMaxVariant)};
 }
 
+bool meshHasDetails(MeshKind kind) {
+    return kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Capsule ||
+           kind == MeshKind::Cone;
+}
+
+int meshDetailFor(MeshKind kind, float pixels) {
+    int detail = 0;
+    if (meshHasDetails(kind)) {
+        while (detail + 1 < kMeshDetails && pixels < kDetailPixels[detail + 1]) {
+            ++detail;
+        }
+    }
+    return detail;
+}
+
 MeshData buildMesh(const MeshKey& key) {
     switch (key.kind) {
     case MeshKind::Box:
         return box();
     case MeshKind::Sphere:
-        return sphere();
+        return sphere(key.detail);
     case MeshKind::Cylinder:
-        return cylinder();
+        return cylinder(key.detail);
     case MeshKind::Capsule:
-        return capsule(1.f + kCapsuleStep * static_cast<float>(key.variant));
+        return capsule(1.f + kCapsuleStep * static_cast<float>(key.variant), key.detail);
     case MeshKind::Cone:
-        return cone();
+        return cone(key.detail);
     case MeshKind::Plane:
         return plane();
     case MeshKind::Blade:

@@ -20,14 +20,24 @@ std::string_view meshKindName(MeshKind kind);
 bool meshIsClosed(MeshKind kind);
 
 // A capsule keeps round ends whatever its size, so it comes in variants by its
-// height-to-width ratio. Other kinds have only variant 0.
+// height-to-width ratio. Other kinds have only variant 0. Round kinds also
+// come coarser (detail 1 and 2, fewer segments) for when they cover only a
+// few pixels: far stones cost the software renderer their vertices, not
+// their pixels.
+inline constexpr int kMeshDetails = 3;
 struct MeshKey {
     MeshKind kind = MeshKind::Box;
     int variant = 0;
+    int detail = 0; // 0 full; only round kinds have more
     auto operator<=>(const MeshKey&) const = default;
 };
 // The key for a renderer of this kind and size (x, y, z extents).
 MeshKey meshKeyFor(MeshKind kind, const glm::vec3& size);
+// Whether the kind is round (segments around its axis) and so has coarser details.
+bool meshHasDetails(MeshKind kind);
+// The detail for a mesh this many pixels across: full above a size where
+// fewer segments would move its outline by under half a pixel.
+int meshDetailFor(MeshKind kind, float pixels);
 
 struct MeshVertex {
     glm::vec3 position;

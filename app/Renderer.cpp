@@ -15,10 +15,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
 constexpr int kShadowRefreshFrames = 3; // a moving caster's shadow lags at most this many
+constexpr int kTrimAfterFrames = 3;
 
 } // namespace
 
@@ -155,6 +157,15 @@ void Renderer::draw(engine::Runtime& runtime) {
         for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
             engine::logWarning("OpenGL error " + std::to_string(e) + " while drawing");
         }
+    }
+    // A few frames into each scene the loader's and the shader compiler's
+    // leftovers are free but still held by the allocator: hand the pages
+    // back, or the process keeps the largest footprint it ever had.
+    const int sceneNow = runtime.scene.currentSceneIndex();
+    if (sceneNow != m_trimmedScene && ++m_framesInScene >= kTrimAfterFrames) {
+        m_trimmedScene = sceneNow;
+        m_framesInScene = 0;
+        malloc_trim(0);
     }
     ++m_frames;
     m_stats.seconds =

@@ -69,4 +69,6 @@ private:
     UiMesh m_uiMesh;
     DrawStats m_stats;
     long long m_frames = 0;
+    int m_trimmedScene = -1; // the scene whose free heap was last handed back
+    int m_framesInScene = 0;
 };

@@ -267,6 +267,46 @@ TEST_F(DrawListTest, KeptPlacementsFollowEveryChangeAndOnlyThose) {
     EXPECT_EQ(list.visible, 2);
 }
 
+// Round meshes far off are drawn with fewer segments; near, or once the eye
+// or they come near, with all of them. Boxes have one shape at any distance.
+TEST_F(DrawListTest, FarRoundMeshesAreDrawnCoarserAndFullAgainWhenNear) {
+    GameObject* eye = camera({0, 0, 0});
+    MeshRenderer* first = mesh("first stone", {0, 0, 4}, "sphere");
+    mesh("second stone", {0, 0, 150}, "sphere");
+    mesh("far box", {1, 0, 150});
+    auto detailAt = [&](glm::vec3 position) {
+        std::optional<int> detail;
+        for (const DrawGroup& g : list.groups) {
+            for (const DrawInstance& i : g.instances) {
+                if (glm::distance(glm::vec3(i.model[3]), position) < 1e-3f) {
+                    EXPECT_FALSE(detail) << "drawn twice";
+                    detail = g.mesh.detail;
+                }
+            }
+        }
+        return detail;
+    };
+    step();
+    list.build(scene, 16.f / 9.f, 720.f);
+    EXPECT_EQ(detailAt({0, 0, 4}), 0);
+    EXPECT_GT(detailAt({0, 0, 150}).value_or(0), 0);
+    EXPECT_EQ(detailAt({1, 0, 150}), 0);
+
+    // The eye walks to the other end and looks back: the stones trade details.
+    eye->transform().localPosition = {0, 0, 154};
+    eye->transform().setLocalEulerAngles({0, 180, 0});
+    list.build(scene, 16.f / 9.f, 720.f);
+    EXPECT_EQ(detailAt({0, 0, 150}), 0);
+    EXPECT_GT(detailAt({0, 0, 4}).value_or(0), 0);
+    EXPECT_EQ(detailAt({1, 0, 150}), 0);
+
+    // The first stone is brought beside the eye.
+    first->transform().localPosition = {0, 1, 150};
+    list.build(scene, 16.f / 9.f, 720.f);
+    EXPECT_EQ(detailAt({0, 1, 150}), 0);
+    EXPECT_EQ(list.visible, 3);
+}
+
 // What cannot show is not drawn: a mesh smaller than a pixel where it stands,
 // or one wholly past the end of a fog that hides everything.
 TEST_F(DrawListTest, SkipsWhatIsTooSmallForAPixelOrLostInTheFog) {

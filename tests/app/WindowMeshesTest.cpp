@@ -2,6 +2,7 @@
 // renderer's back-face culling and lighting do with them.
 #include "app/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -44,6 +45,7 @@ struct Case {
     MeshKey key;
     std::optional<float> expected; // volume of a closed mesh, area of an open one
     glm::vec3 extent;
+    float tolerance = 0.06f; // of the volume; coarser details hold less of it
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -79,7 +81,7 @@ TEST_P(MeshShapes, FillTheUnitBoxFaceOutwardsAndAgreeWithTheirNormals) {
         return;
     }
     if (meshIsClosed(c.key.kind)) {
-        EXPECT_NEAR(signedVolume(m), *c.expected, 0.06f * *c.expected);
+        EXPECT_NEAR(signedVolume(m), *c.expected, c.tolerance * *c.expected);
     } else {
         EXPECT_NEAR(area(m), *c.expected, 0.02f * *c.expected);
     }
@@ -91,15 +93,25 @@ const float kCapsule2 = kPi * (2.f + 4.f / 3.f) / 16.f;
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, MeshShapes,
-    ::testing::Values(Case{"box", {MeshKind::Box, 0}, 1.f, glm::vec3(1.f)},
-                      Case{"sphere", {MeshKind::Sphere, 0}, kPi / 6.f, glm::vec3(1.f)},
-                      Case{"cylinder", {MeshKind::Cylinder, 0}, kPi / 4.f, glm::vec3(1.f)},
-                      Case{"cone", {MeshKind::Cone, 0}, kPi / 12.f, glm::vec3(1.f)},
-                      Case{"round_capsule", {MeshKind::Capsule, 0}, kPi / 6.f, glm::vec3(1.f)},
-                      Case{"tall_capsule", meshKeyFor(MeshKind::Capsule, {1.f, 2.f, 1.f}),
-                           kCapsule2, glm::vec3(1.f)},
-                      Case{"plane", {MeshKind::Plane, 0}, 1.f, glm::vec3(1.f, 0.f, 1.f)},
-                      Case{"blade", {MeshKind::Blade, 0}, std::nullopt, glm::vec3(1.f)}),
+    ::testing::Values(
+        Case{"box", {MeshKind::Box, 0}, 1.f, glm::vec3(1.f)},
+        Case{"sphere", {MeshKind::Sphere, 0}, kPi / 6.f, glm::vec3(1.f)},
+        Case{"cylinder", {MeshKind::Cylinder, 0}, kPi / 4.f, glm::vec3(1.f)},
+        Case{"cone", {MeshKind::Cone, 0}, kPi / 12.f, glm::vec3(1.f)},
+        Case{"round_capsule", {MeshKind::Capsule, 0}, kPi / 6.f, glm::vec3(1.f)},
+        Case{"tall_capsule", meshKeyFor(MeshKind::Capsule, {1.f, 2.f, 1.f}), kCapsule2,
+             glm::vec3(1.f)},
+        Case{"coarse_sphere", {MeshKind::Sphere, 0, 1}, kPi / 6.f, glm::vec3(1.f), 0.2f},
+        Case{"coarsest_sphere", {MeshKind::Sphere, 0, 2}, kPi / 6.f, glm::vec3(1.f), 0.4f},
+        Case{"coarsest_cylinder", {MeshKind::Cylinder, 0, 2}, kPi / 4.f, glm::vec3(1.f), 0.15f},
+        Case{"coarsest_cone", {MeshKind::Cone, 0, 2}, kPi / 12.f, glm::vec3(1.f), 0.15f},
+        Case{"coarsest_tall_capsule",
+             {MeshKind::Capsule, meshKeyFor(MeshKind::Capsule, {1.f, 2.f, 1.f}).variant, 2},
+             kCapsule2,
+             glm::vec3(1.f),
+             0.3f},
+        Case{"plane", {MeshKind::Plane, 0}, 1.f, glm::vec3(1.f, 0.f, 1.f)},
+        Case{"blade", {MeshKind::Blade, 0}, std::nullopt, glm::vec3(1.f)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BladeMesh, NarrowsToAPointAndBendsForward) {
@@ -124,6 +136,51 @@ TEST(BladeMesh, NarrowsToAPointAndBendsForward) {
     const glm::vec3 mid = spine[spine.size() / 2];
     const float t = (mid.y - spine.front().y) / (spine.back().y - spine.front().y);
     EXPECT_LT(mid.z, footZ + t * (tipZ - footZ) - 0.05f);
+}
+
+// A coarser detail is chosen only where its outline stays within half a
+// pixel of the full mesh's circle, and each one really is cheaper.
+TEST(MeshDetails, CoarserOnlyWhereTheOutlineMovesLessThanHalfAPixel) {
+    for (MeshKind kind :
+         {MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Cone}) {
+        SCOPED_TRACE(std::string(meshKindName(kind)));
+        std::size_t previousVertices = SIZE_MAX;
+        for (int detail = 0; detail < kMeshDetails; ++detail) {
+            const MeshData m = buildMesh({kind, 0, detail});
+            EXPECT_LT(m.vertices.size(), previousVertices) << "detail " << detail;
+            previousVertices = m.vertices.size();
+            if (detail == 0) {
+                continue;
+            }
+            // Segments around: the distinct angles of the vertices off the axis.
+            std::vector<float> angles;
+            for (const MeshVertex& v : m.vertices) {
+                if (std::hypot(v.position.x, v.position.z) > 0.25f) {
+                    const float a = std::atan2(v.position.z, v.position.x);
+                    if (std::none_of(angles.begin(), angles.end(), [&](float b) {
+                            return std::abs(std::remainder(a - b, 2.f * kPi)) < 1e-3f;
+                        })) {
+                        angles.push_back(a);
+                    }
+                }
+            }
+            ASSERT_GE(angles.size(), 4u);
+            const float sag = 0.5f * (1.f - std::cos(kPi / static_cast<float>(angles.size())));
+            float widest = 0.f;
+            for (float pixels = 0.5f; pixels < 200.f; pixels += 0.25f) {
+                if (meshDetailFor(kind, pixels) == detail) {
+                    widest = pixels;
+                }
+            }
+            EXPECT_GT(widest, 0.f) << "detail " << detail << " is never chosen";
+            EXPECT_LT(sag * widest, 0.5f) << "detail " << detail << " up to " << widest << " px";
+        }
+    }
+    for (MeshKind kind : {MeshKind::Box, MeshKind::Plane, MeshKind::Blade}) {
+        EXPECT_EQ(meshDetailFor(kind, 1.f), 0) << meshKindName(kind) << " has one shape";
+    }
+    EXPECT_EQ(meshDetailFor(MeshKind::Sphere, 500.f), 0);
+    EXPECT_GT(meshDetailFor(MeshKind::Sphere, 2.f), 0);
 }
 
 TEST(MeshKeys, NamesRoundTripAndCapsulesVaryOnlyByShape) {
