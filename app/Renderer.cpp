@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 namespace {
 
@@ -165,7 +167,10 @@ void Renderer::draw(engine::Runtime& runtime) {
     if (sceneNow != m_trimmedScene && ++m_framesInScene >= kTrimAfterFrames) {
         m_trimmedScene = sceneNow;
         m_framesInScene = 0;
+#if defined(__GLIBC__)
+        // glibc keeps freed heap mapped; other C libraries give it back themselves.
         malloc_trim(0);
+#endif
     }
     ++m_frames;
     m_stats.seconds =
