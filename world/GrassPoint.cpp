@@ -6,6 +6,7 @@
 #include "engine/text/text.h"
 #include "world/ResourcesItem.h"
 
+#include <bit>
 #include <optional>
 
 void GrassPoint::fields(engine::FieldVisitor& v) {
@@ -33,13 +34,28 @@ void GrassPoint::UpdateTimer() {
 }
 
 void GrassPoint::StoreNode(int k, float hp) const {
+    if (m_records.size() != resources.size() || m_recordsLevel != level ||
+        m_recordsId != id_object) {
+        m_records.assign(resources.size(), NodeRecord{});
+        m_recordsLevel = level;
+        m_recordsId = id_object;
+    }
+    NodeRecord& record = m_records[static_cast<std::size_t>(k)];
+    if (record.key.empty()) {
+        record.key = ResourceKey(k);
+    }
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(hp);
+    if (!record.formatted || record.hpBits != bits || record.culture != engine::text::culture()) {
+        record.text = engine::text::formatFloat(hp);
+        record.hpBits = bits;
+        record.culture = engine::text::culture();
+        record.formatted = true;
+    }
     // Unchanged values are not written again, so a group nobody touches
     // commits nothing.
     engine::SaveStore& store = engine::store();
-    const std::string key = ResourceKey(k);
-    const std::string text = engine::text::formatFloat(hp);
-    if (!store.hasKey(key) || store.getText(key) != text) {
-        store.setText(key, text);
+    if (!store.hasKey(record.key) || store.getText(record.key) != record.text) {
+        store.setText(record.key, record.text);
     }
 }
 

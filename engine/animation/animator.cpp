@@ -6,7 +6,9 @@
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <map>
@@ -259,6 +261,19 @@ struct Animator::Machine {
     glm::quat restRotation{1.f, 0.f, 0.f, 0.f};
     // [0]: the Animator's object; [1 + i]: part i.
     std::vector<Pose> poseBuffer;
+    // The rotations of poseBuffer, and what it was last worked out for: a
+    // state held at its end (a shut door) shows the same pose every frame.
+    std::vector<glm::quat> poseRotations;
+    bool poseKnown = false;
+    int poseState = -1;
+    double poseTime = 0.0;
+    float poseBlend = 0.f;
+
+    // The blend parameter's value in the current state, 0 when none.
+    float blendValue() const {
+        const int bp = current >= 0 ? blendParam[static_cast<std::size_t>(current)] : -1;
+        return bp >= 0 ? params[static_cast<std::size_t>(bp)].f : 0.f;
+    }
 
     std::vector<Handler> handlers;
     int nextHandlerId = 1;
@@ -941,13 +956,28 @@ void Animator::applyPose() {
     if (!m.animatesPosition && !m.animatesRotation && m.parts.empty()) {
         return;
     }
-    m.pose(m.poseBuffer);
+    const float blend = m.blendValue();
+    const bool same =
+        m.poseKnown && !m.fading && m.poseState == m.current && m.poseTime == m.time &&
+        std::bit_cast<std::uint32_t>(m.poseBlend) == std::bit_cast<std::uint32_t>(blend);
+    if (!same) {
+        m.pose(m.poseBuffer);
+        m.poseRotations.resize(m.poseBuffer.size());
+        for (std::size_t i = 0; i < m.poseBuffer.size(); ++i) {
+            m.poseRotations[i] = glm::quat(glm::radians(m.poseBuffer[i].euler));
+        }
+        m.poseKnown = !m.fading;
+        m.poseState = m.current;
+        m.poseTime = m.time;
+        m.poseBlend = blend;
+    }
+    // Written every frame all the same: the pose is the Animator's to keep.
     const Pose& p = m.poseBuffer[0];
     if (m.animatesPosition) {
         transform().localPosition = m.restPosition + p.position;
     }
     if (m.animatesRotation) {
-        transform().localRotation = m.restRotation * glm::quat(glm::radians(p.euler));
+        transform().localRotation = m.restRotation * m.poseRotations[0];
     }
     for (std::size_t i = 0; i < m.parts.size(); ++i) {
         const Machine::Part& part = m.parts[i];
@@ -960,7 +990,7 @@ void Animator::applyPose() {
             o->transform().localPosition = part.restPosition + q.position;
         }
         if (part.animatesRotation) {
-            o->transform().localRotation = part.restRotation * glm::quat(glm::radians(q.euler));
+            o->transform().localRotation = part.restRotation * m.poseRotations[i + 1];
         }
     }
 }
