@@ -248,6 +248,13 @@ struct Animator::Machine {
     double time = 0.0; // seconds since entering, unwrapped
     bool fresh = true; // events at time 0 not yet passed
     unsigned generation = 0;
+    unsigned paramsVersion = 0; // counts every parameter set
+    std::vector<bool> waitsForExit;
+    // The last look at the transitions that found none to take.
+    bool settled = false;
+    int settledState = -1;
+    unsigned settledGeneration = 0;
+    unsigned settledParams = 0;
 
     bool fading = false;
     float fadeElapsed = 0.f;
@@ -320,6 +327,7 @@ struct Animator::Machine {
         addParams();
         addStates();
         addTransitions();
+        findExitWaits();
         current = desc.states.empty() ? -1 : 0;
         if (!desc.defaultState.empty()) {
             auto it = stateIndex.find(desc.defaultState);
@@ -589,6 +597,12 @@ struct Animator::Machine {
     // At most one transition per frame, so that a cycle of always-true
     // transitions cannot spin.
     void evaluateTransitions() {
+        // Conditions read only parameters: with none set since a look that
+        // found nothing to take, and no exit time to wait for, there is none.
+        if (settled && settledState == current && settledGeneration == generation &&
+            settledParams == paramsVersion && !waitsForExit[static_cast<std::size_t>(current)]) {
+            return;
+        }
         for (const Transition& t : anyTransitions) {
             // From any state never re-enters the current one: a held bool
             // would restart it every frame.
@@ -603,6 +617,27 @@ struct Animator::Machine {
                 return;
             }
         }
+        settled = true;
+        settledState = current;
+        settledGeneration = generation;
+        settledParams = paramsVersion;
+    }
+
+    // Per state: whether a transition that may leave it waits for an exit time.
+    void findExitWaits() {
+        bool any = false;
+        for (const Transition& t : anyTransitions) {
+            any = any || t.hasExitTime;
+        }
+        waitsForExit.assign(desc.states.size(), any);
+        for (std::size_t si = 0; si < stateTransitions.size(); ++si) {
+            for (const Transition& t : stateTransitions[si]) {
+                if (t.hasExitTime) {
+                    waitsForExit[si] = true;
+                }
+            }
+        }
+        settled = false;
     }
 
     void enter(int state, float fade) {
@@ -720,8 +755,10 @@ Animator::Machine& Animator::machine() const {
 }
 
 void Animator::setFloat(std::string_view name, float value) {
-    if (Machine::Param* p = machine().find(name, ParamType::Float)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Float)) {
         p->f = value;
+        ++m.paramsVersion;
     }
 }
 float Animator::getFloat(std::string_view name) const {
@@ -729,8 +766,10 @@ float Animator::getFloat(std::string_view name) const {
     return p ? p->f : 0.f;
 }
 void Animator::setInt(std::string_view name, int value) {
-    if (Machine::Param* p = machine().find(name, ParamType::Int)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Int)) {
         p->i = value;
+        ++m.paramsVersion;
     }
 }
 int Animator::getInt(std::string_view name) const {
@@ -738,8 +777,10 @@ int Animator::getInt(std::string_view name) const {
     return p ? p->i : 0;
 }
 void Animator::setBool(std::string_view name, bool value) {
-    if (Machine::Param* p = machine().find(name, ParamType::Bool)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Bool)) {
         p->b = value;
+        ++m.paramsVersion;
     }
 }
 bool Animator::getBool(std::string_view name) const {
@@ -747,13 +788,17 @@ bool Animator::getBool(std::string_view name) const {
     return p && p->b;
 }
 void Animator::setTrigger(std::string_view name) {
-    if (Machine::Param* p = machine().find(name, ParamType::Trigger)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Trigger)) {
         p->b = true;
+        ++m.paramsVersion;
     }
 }
 void Animator::resetTrigger(std::string_view name) {
-    if (Machine::Param* p = machine().find(name, ParamType::Trigger)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Trigger)) {
         p->b = false;
+        ++m.paramsVersion;
     }
 }
 bool Animator::hasParameter(std::string_view name) const {
