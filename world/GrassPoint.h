@@ -37,6 +37,7 @@ public:
 
 private:
     void StoreNode(int k, float hp) const;
+    void MakeRecords() const;
     void Restore();
 
     // Each node's key and the text of the hit points last stored under it:

@@ -28,6 +28,9 @@ void LootController::afterAwake() {
 
 void LootController::start() {
     m_watched.clear(); // a copy's list names the original's loot
+    // Room for a laying per point now, while the scene is built, not a
+    // growing list later in play.
+    m_watched.reserve(static_cast<std::size_t>(gameObject().childCount()));
     points = world_points::TakeChildPoints<LootPoint>(gameObject(), "LootPoint", [&](LootPoint& p) {
         const int before = p.laidCount();
         p.LoadLoot();

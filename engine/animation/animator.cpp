@@ -248,7 +248,7 @@ struct Animator::Machine {
     double time = 0.0; // seconds since entering, unwrapped
     bool fresh = true; // events at time 0 not yet passed
     unsigned generation = 0;
-    unsigned paramsVersion = 0; // counts every parameter set
+    unsigned paramsVersion = 0; // counts the parameter changes
     std::vector<bool> waitsForExit;
     // The last look at the transitions that found none to take.
     bool settled = false;
@@ -757,8 +757,8 @@ Animator::Machine& Animator::machine() const {
 void Animator::setFloat(std::string_view name, float value) {
     Machine& m = machine();
     if (Machine::Param* p = m.find(name, ParamType::Float)) {
+        m.paramsVersion += p->f != value ? 1u : 0u;
         p->f = value;
-        ++m.paramsVersion;
     }
 }
 float Animator::getFloat(std::string_view name) const {
@@ -768,8 +768,8 @@ float Animator::getFloat(std::string_view name) const {
 void Animator::setInt(std::string_view name, int value) {
     Machine& m = machine();
     if (Machine::Param* p = m.find(name, ParamType::Int)) {
+        m.paramsVersion += p->i != value ? 1u : 0u;
         p->i = value;
-        ++m.paramsVersion;
     }
 }
 int Animator::getInt(std::string_view name) const {
@@ -779,8 +779,8 @@ int Animator::getInt(std::string_view name) const {
 void Animator::setBool(std::string_view name, bool value) {
     Machine& m = machine();
     if (Machine::Param* p = m.find(name, ParamType::Bool)) {
+        m.paramsVersion += p->b != value ? 1u : 0u;
         p->b = value;
-        ++m.paramsVersion;
     }
 }
 bool Animator::getBool(std::string_view name) const {
@@ -790,15 +790,15 @@ bool Animator::getBool(std::string_view name) const {
 void Animator::setTrigger(std::string_view name) {
     Machine& m = machine();
     if (Machine::Param* p = m.find(name, ParamType::Trigger)) {
+        m.paramsVersion += p->b != true ? 1u : 0u;
         p->b = true;
-        ++m.paramsVersion;
     }
 }
 void Animator::resetTrigger(std::string_view name) {
     Machine& m = machine();
     if (Machine::Param* p = m.find(name, ParamType::Trigger)) {
+        m.paramsVersion += p->b != false ? 1u : 0u;
         p->b = false;
-        ++m.paramsVersion;
     }
 }
 bool Animator::hasParameter(std::string_view name) const {
