@@ -12,6 +12,7 @@
 #include "world/LootController.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -51,9 +52,10 @@ void lower(engine::StoredFloat& vital, float amount) {
     }
 }
 
-void setLabel(const engine::Ref<engine::Text>& label, std::string text) {
-    if (label) {
-        label->text = std::move(text);
+void setLabel(const engine::Ref<engine::Text>& label, const std::string& text) {
+    // A copy into the label's own buffer: no allocation once it is big enough.
+    if (label && label->text != text) {
+        label->text = text;
     }
 }
 // The saved slots and position go with a life or a stage: the reloaded scene
@@ -170,13 +172,32 @@ void PlayerInformation::refreshBars() {
 void PlayerInformation::refreshDisplay() {
     using engine::text::formatFloat;
     using engine::text::formatInt;
-    const std::string goal = formatFloat(progress) + "/" + formatFloat(need_progress()) + "$";
-    setLabel(quest, "Progress: " + goal);
-    setLabel(coins_text, goal);
-    setLabel(syr_text, formatInt(syringe));
-    setLabel(syr_text2, formatInt(syringe));
+    const float shownProgress = progress;
+    const float need = need_progress();
+    const int syringes = syringe;
     const int stage = id_level;
-    setLabel(level_info, formatInt(stage < std::numeric_limits<int>::max() ? stage + 1 : stage));
+    Display& d = m_display;
+    const std::uint32_t progressBits = std::bit_cast<std::uint32_t>(shownProgress);
+    const std::uint32_t needBits = std::bit_cast<std::uint32_t>(need);
+    if (!d.valid || d.progressBits != progressBits || d.needBits != needBits ||
+        d.syringe != syringes || d.stage != stage || d.culture != engine::text::culture()) {
+        d.valid = true;
+        d.progressBits = progressBits;
+        d.needBits = needBits;
+        d.syringe = syringes;
+        d.stage = stage;
+        d.culture = engine::text::culture();
+        d.goal = formatFloat(shownProgress) + "/" + formatFloat(need) + "$";
+        d.quest = "Progress: " + d.goal;
+        d.syringes = formatInt(syringes);
+        d.stageText = formatInt(stage < std::numeric_limits<int>::max() ? stage + 1 : stage);
+    }
+    // Every frame: a label that something else wrote shows the values again.
+    setLabel(quest, d.quest);
+    setLabel(coins_text, d.goal);
+    setLabel(syr_text, d.syringes);
+    setLabel(syr_text2, d.syringes);
+    setLabel(level_info, d.stageText);
 }
 
 void PlayerInformation::refreshWarnings() {

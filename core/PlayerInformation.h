@@ -10,6 +10,9 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
+#include <cstdint>
+#include <string>
+
 class Item;
 
 class PlayerInformation : public engine::Script<PlayerInformation> {
@@ -86,4 +89,15 @@ private:
     void refreshBars();
     void refreshDisplay();
     void refreshWarnings();
+
+    // The texts of the last values shown: formatting numbers every frame
+    // would cost more than the rest of the update.
+    struct Display {
+        bool valid = false;
+        std::uint32_t progressBits = 0, needBits = 0; // bits: -0 and 0 read differently
+        int syringe = 0, stage = 0;
+        std::string culture;
+        std::string quest, goal, syringes, stageText;
+    };
+    Display m_display;
 };

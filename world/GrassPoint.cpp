@@ -6,6 +6,7 @@
 #include "engine/text/text.h"
 #include "world/ResourcesItem.h"
 
+#include <bit>
 #include <optional>
 
 void GrassPoint::fields(engine::FieldVisitor& v) {
@@ -32,18 +33,38 @@ void GrassPoint::UpdateTimer() {
     timer() = spawn_timer;
 }
 
+void GrassPoint::MakeRecords() const {
+    m_records.assign(resources.size(), NodeRecord{});
+    for (std::size_t k = 0; k < m_records.size(); ++k) {
+        m_records[k].key = ResourceKey(static_cast<int>(k));
+    }
+    m_recordsLevel = level;
+    m_recordsId = id_object;
+}
+
 void GrassPoint::StoreNode(int k, float hp) const {
+    if (m_records.size() != resources.size() || m_recordsLevel != level ||
+        m_recordsId != id_object) {
+        MakeRecords();
+    }
+    NodeRecord& record = m_records[static_cast<std::size_t>(k)];
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(hp);
+    if (!record.formatted || record.hpBits != bits || record.culture != engine::text::culture()) {
+        record.text = engine::text::formatFloat(hp);
+        record.hpBits = bits;
+        record.culture = engine::text::culture();
+        record.formatted = true;
+    }
     // Unchanged values are not written again, so a group nobody touches
     // commits nothing.
     engine::SaveStore& store = engine::store();
-    const std::string key = ResourceKey(k);
-    const std::string text = engine::text::formatFloat(hp);
-    if (!store.hasKey(key) || store.getText(key) != text) {
-        store.setText(key, text);
+    if (!store.hasKey(record.key) || store.getText(record.key) != record.text) {
+        store.setText(record.key, record.text);
     }
 }
 
 void GrassPoint::LoadResources() {
+    MakeRecords(); // with the scene, not at the first check in play
     engine::SaveStore& store = engine::store();
     // No check counts down from more than a full delay; a larger stored one
     // would keep the group away for ever.

@@ -6,6 +6,7 @@
 #include "engine/scene/fields.h"
 #include "engine/store/stored.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,18 @@ public:
 
 private:
     void StoreNode(int k, float hp) const;
+    void MakeRecords() const;
     void Restore();
+
+    // Each node's key and the text of the hit points last stored under it:
+    // every check would otherwise build a key and format a number per node.
+    struct NodeRecord {
+        std::string key;
+        bool formatted = false;
+        std::uint32_t hpBits = 0; // bits: -0 and 0 read differently
+        std::string culture;
+        std::string text;
+    };
+    mutable std::vector<NodeRecord> m_records;
+    mutable int m_recordsLevel = 0, m_recordsId = 0; // what the keys were made of
 };

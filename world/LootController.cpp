@@ -27,8 +27,21 @@ void LootController::afterAwake() {
 }
 
 void LootController::start() {
-    points = world_points::TakeChildPoints<LootPoint>(gameObject(), "LootPoint",
-                                                      [](LootPoint& p) { p.LoadLoot(); });
+    m_watched.clear(); // a copy's list names the original's loot
+    // Room for a laying per point now, while the scene is built, not a
+    // growing list later in play.
+    m_watched.reserve(static_cast<std::size_t>(gameObject().childCount()));
+    points = world_points::TakeChildPoints<LootPoint>(gameObject(), "LootPoint", [&](LootPoint& p) {
+        const int before = p.laidCount();
+        p.LoadLoot();
+        watch(p, before);
+    });
+}
+
+void LootController::watch(LootPoint& point, int laidBefore) {
+    if (point.laidCount() != laidBefore && point.current_loot) {
+        m_watched.push_back({point.current_loot, &point});
+    }
 }
 
 void LootController::update() {
@@ -37,17 +50,29 @@ void LootController::update() {
     }
     for (const auto& point : points) {
         if (LootPoint* p = point.get()) {
+            const int before = p->laidCount();
             p->CheckController();
+            watch(*p, before);
         }
     }
 }
 
 void LootController::lateUpdate() {
     // Takes happen in pointer events and updates, which all run before this.
-    for (const auto& point : points) {
-        if (LootPoint* p = point.get()) {
+    bool left = false;
+    for (Watch& w : m_watched) {
+        const engine::GameObject* loot = w.loot.get();
+        if (loot && !loot->parent() && !loot->destroyPending()) {
+            continue; // still lying where it was laid
+        }
+        if (LootPoint* p = w.point.get()) {
             p->NoticeTaking();
         }
+        w.point = nullptr;
+        left = true;
+    }
+    if (left) {
+        std::erase_if(m_watched, [](const Watch& w) { return !w.point; });
     }
 }
 

@@ -4,6 +4,7 @@
 // it checks every point once a second, and every frame it lets each point
 // notice a taking at once.
 #include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 
 #include <vector>
 
@@ -23,4 +24,15 @@ public:
     // that one-of-a-kind pick-ups lie at their spots again after the next
     // load. For the death restart and the next stage, before they reload.
     static void ForgetTakenLoot();
+
+private:
+    // Laid loot and its point, in the order laid: each frame only these are
+    // looked at, and a point only once its loot has left. The point itself
+    // decides whether that was a taking.
+    struct Watch {
+        engine::Ref<engine::GameObject> loot;
+        engine::Ref<LootPoint> point;
+    };
+    void watch(LootPoint& point, int laidBefore);
+    std::vector<Watch> m_watched;
 };

@@ -68,6 +68,7 @@ void LootPoint::Lay(int index) {
     copy->transform().setPosition(transform().position() + glm::vec3(0.f, 1.f, 0.f));
     current_loot = copy;
     m_watching = true;
+    ++m_laid;
 }
 
 void LootPoint::LoadLoot() {

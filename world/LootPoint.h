@@ -35,6 +35,8 @@ public:
     void NoticeTaking();
     // No usable template: the point lays nothing and never touches the store.
     bool broken() const { return m_broken; }
+    // How often it has laid loot, so that its controller sees each laying.
+    int laidCount() const { return m_laid; }
 
     std::string TimerKey() const;
     std::string LootKey() const;
@@ -48,4 +50,5 @@ private:
 
     bool m_broken = false;
     bool m_watching = false; // current_loot was laid here and has not been seen to leave
+    int m_laid = 0;
 };

@@ -6,7 +6,9 @@
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <map>
@@ -246,6 +248,13 @@ struct Animator::Machine {
     double time = 0.0; // seconds since entering, unwrapped
     bool fresh = true; // events at time 0 not yet passed
     unsigned generation = 0;
+    unsigned paramsVersion = 0; // counts the parameter changes
+    std::vector<bool> waitsForExit;
+    // The last look at the transitions that found none to take.
+    bool settled = false;
+    int settledState = -1;
+    unsigned settledGeneration = 0;
+    unsigned settledParams = 0;
 
     bool fading = false;
     float fadeElapsed = 0.f;
@@ -259,6 +268,19 @@ struct Animator::Machine {
     glm::quat restRotation{1.f, 0.f, 0.f, 0.f};
     // [0]: the Animator's object; [1 + i]: part i.
     std::vector<Pose> poseBuffer;
+    // The rotations of poseBuffer, and what it was last worked out for: a
+    // state held at its end (a shut door) shows the same pose every frame.
+    std::vector<glm::quat> poseRotations;
+    bool poseKnown = false;
+    int poseState = -1;
+    double poseTime = 0.0;
+    float poseBlend = 0.f;
+
+    // The blend parameter's value in the current state, 0 when none.
+    float blendValue() const {
+        const int bp = current >= 0 ? blendParam[static_cast<std::size_t>(current)] : -1;
+        return bp >= 0 ? params[static_cast<std::size_t>(bp)].f : 0.f;
+    }
 
     std::vector<Handler> handlers;
     int nextHandlerId = 1;
@@ -305,6 +327,7 @@ struct Animator::Machine {
         addParams();
         addStates();
         addTransitions();
+        findExitWaits();
         current = desc.states.empty() ? -1 : 0;
         if (!desc.defaultState.empty()) {
             auto it = stateIndex.find(desc.defaultState);
@@ -574,6 +597,12 @@ struct Animator::Machine {
     // At most one transition per frame, so that a cycle of always-true
     // transitions cannot spin.
     void evaluateTransitions() {
+        // Conditions read only parameters: with none set since a look that
+        // found nothing to take, and no exit time to wait for, there is none.
+        if (settled && settledState == current && settledGeneration == generation &&
+            settledParams == paramsVersion && !waitsForExit[static_cast<std::size_t>(current)]) {
+            return;
+        }
         for (const Transition& t : anyTransitions) {
             // From any state never re-enters the current one: a held bool
             // would restart it every frame.
@@ -588,6 +617,27 @@ struct Animator::Machine {
                 return;
             }
         }
+        settled = true;
+        settledState = current;
+        settledGeneration = generation;
+        settledParams = paramsVersion;
+    }
+
+    // Per state: whether a transition that may leave it waits for an exit time.
+    void findExitWaits() {
+        bool any = false;
+        for (const Transition& t : anyTransitions) {
+            any = any || t.hasExitTime;
+        }
+        waitsForExit.assign(desc.states.size(), any);
+        for (std::size_t si = 0; si < stateTransitions.size(); ++si) {
+            for (const Transition& t : stateTransitions[si]) {
+                if (t.hasExitTime) {
+                    waitsForExit[si] = true;
+                }
+            }
+        }
+        settled = false;
     }
 
     void enter(int state, float fade) {
@@ -705,7 +755,9 @@ Animator::Machine& Animator::machine() const {
 }
 
 void Animator::setFloat(std::string_view name, float value) {
-    if (Machine::Param* p = machine().find(name, ParamType::Float)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Float)) {
+        m.paramsVersion += p->f != value ? 1u : 0u;
         p->f = value;
     }
 }
@@ -714,7 +766,9 @@ float Animator::getFloat(std::string_view name) const {
     return p ? p->f : 0.f;
 }
 void Animator::setInt(std::string_view name, int value) {
-    if (Machine::Param* p = machine().find(name, ParamType::Int)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Int)) {
+        m.paramsVersion += p->i != value ? 1u : 0u;
         p->i = value;
     }
 }
@@ -723,7 +777,9 @@ int Animator::getInt(std::string_view name) const {
     return p ? p->i : 0;
 }
 void Animator::setBool(std::string_view name, bool value) {
-    if (Machine::Param* p = machine().find(name, ParamType::Bool)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Bool)) {
+        m.paramsVersion += p->b != value ? 1u : 0u;
         p->b = value;
     }
 }
@@ -732,12 +788,16 @@ bool Animator::getBool(std::string_view name) const {
     return p && p->b;
 }
 void Animator::setTrigger(std::string_view name) {
-    if (Machine::Param* p = machine().find(name, ParamType::Trigger)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Trigger)) {
+        m.paramsVersion += p->b != true ? 1u : 0u;
         p->b = true;
     }
 }
 void Animator::resetTrigger(std::string_view name) {
-    if (Machine::Param* p = machine().find(name, ParamType::Trigger)) {
+    Machine& m = machine();
+    if (Machine::Param* p = m.find(name, ParamType::Trigger)) {
+        m.paramsVersion += p->b != false ? 1u : 0u;
         p->b = false;
     }
 }
@@ -941,13 +1001,28 @@ void Animator::applyPose() {
     if (!m.animatesPosition && !m.animatesRotation && m.parts.empty()) {
         return;
     }
-    m.pose(m.poseBuffer);
+    const float blend = m.blendValue();
+    const bool same =
+        m.poseKnown && !m.fading && m.poseState == m.current && m.poseTime == m.time &&
+        std::bit_cast<std::uint32_t>(m.poseBlend) == std::bit_cast<std::uint32_t>(blend);
+    if (!same) {
+        m.pose(m.poseBuffer);
+        m.poseRotations.resize(m.poseBuffer.size());
+        for (std::size_t i = 0; i < m.poseBuffer.size(); ++i) {
+            m.poseRotations[i] = glm::quat(glm::radians(m.poseBuffer[i].euler));
+        }
+        m.poseKnown = !m.fading;
+        m.poseState = m.current;
+        m.poseTime = m.time;
+        m.poseBlend = blend;
+    }
+    // Written every frame all the same: the pose is the Animator's to keep.
     const Pose& p = m.poseBuffer[0];
     if (m.animatesPosition) {
         transform().localPosition = m.restPosition + p.position;
     }
     if (m.animatesRotation) {
-        transform().localRotation = m.restRotation * glm::quat(glm::radians(p.euler));
+        transform().localRotation = m.restRotation * m.poseRotations[0];
     }
     for (std::size_t i = 0; i < m.parts.size(); ++i) {
         const Machine::Part& part = m.parts[i];
@@ -960,7 +1035,7 @@ void Animator::applyPose() {
             o->transform().localPosition = part.restPosition + q.position;
         }
         if (part.animatesRotation) {
-            o->transform().localRotation = part.restRotation * glm::quat(glm::radians(q.euler));
+            o->transform().localRotation = part.restRotation * m.poseRotations[i + 1];
         }
     }
 }

@@ -67,10 +67,11 @@ void AudioSource::lateUpdate() {
 void AudioListenerSystem::draw(Runtime& rt) {
     if (!m_eye || !m_eye->isActiveAndEnabled()) {
         m_eye = nullptr;
-        rt.scene.forEachLiveComponent([&](Component& c) {
-            if (!m_eye) {
-                m_eye = dynamic_cast<Camera*>(&c);
-            }
+        // Through the scene's index of cameras: with none in the scene this
+        // runs every frame.
+        rt.scene.forEachLive<Camera>([&](Camera& c) {
+            m_eye = &c;
+            return false;
         });
     }
     if (const Camera* eye = m_eye.get()) {

@@ -535,6 +535,36 @@ INSTANTIATE_TEST_SUITE_P(Move, AnimatorBlendTest,
                                            BlendCase{1.f, 0.3f}, BlendCase{2.f, 0.3f},
                                            BlendCase{-1.f, 0.f}));
 
+// A state held at its end shows one pose frame after frame; that pose still
+// follows the blend parameter and is written over whatever moved the object.
+TEST_F(AnimatorTest, AHeldPoseFollowsItsBlendParameterAndIsWrittenEveryFrame) {
+    AnimatorController c;
+    c.floatParameters = {{"Open", 0.f}};
+    AnimationState s = makeState("Door", 0.5f);
+    s.blendParameter = "Open";
+    s.motions.resize(2);
+    s.motions[0].threshold = 0.f;
+    s.motions[0].motion.positionKeys = {{0.f, {0.f, 0.f, 0.f}}};
+    s.motions[1].threshold = 1.f;
+    s.motions[1].motion.positionKeys = {{0.f, {0.f, 2.f, 0.f}}};
+    c.states = {s};
+    Animator* a = make(std::move(c));
+    step(3, 0.5f); // held at its end from the first frame on
+    EXPECT_NEAR(offset().y, 0.f, 1e-6f);
+    a->setFloat("Open", 0.5f);
+    step(1, 0.5f);
+    EXPECT_NEAR(offset().y, 1.f, 1e-6f);
+    a->setFloat("Open", 1.f);
+    step(1, 0.5f);
+    EXPECT_NEAR(offset().y, 2.f, 1e-6f);
+
+    auto* d = obj->addComponent<Driver>();
+    d->onUpdate = [this] { obj->transform().localPosition += glm::vec3(5.f, 5.f, 0.f); };
+    step(2, 0.5f);
+    EXPECT_NEAR(offset().x, 0.f, 1e-6f);
+    EXPECT_NEAR(offset().y, 2.f, 1e-6f);
+}
+
 TEST_F(AnimatorTest, ObjectWithoutTracksIsNeverMoved) {
     Animator* a = make(swingController());
     auto* d = obj->addComponent<Driver>();

@@ -4,6 +4,7 @@
 #include "support/GameFixture.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -106,6 +107,39 @@ TEST_F(PlayerInformationTest, ProgressLabelUsesTheCultureAndTheStageGoal) {
     step();
     EXPECT_EQ(pi->quest->text, "Progress: 12,5/150$");
     ASSERT_TRUE(engine::text::setCulture("en-US"));
+}
+
+// Every label follows its own value from one frame to the next, and a label
+// written by something else shows the values again at the next frame.
+TEST_F(PlayerInformationTest, EachLabelFollowsItsValueAndIsPutRightEveryFrame) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string quest, syringes, level;
+    };
+    const Case cases[] = {
+        {"progress", [&] { store.setFloat("player_progress", 3.f); }, "Progress: 3/100$", "0", "1"},
+        {"syringes", [&] { store.setInt("syringe", 2); }, "Progress: 3/100$", "2", "1"},
+        {"stage", [&] { store.setInt("id_level", 4); }, "Progress: 3/300$", "2", "5"},
+        {"labels overwritten",
+         [&] {
+             for (auto* label : {pi->quest.get(), pi->coins_text.get(), pi->syr_text.get(),
+                                 pi->syr_text2.get(), pi->level_info.get()}) {
+                 label->text = "x";
+             }
+         },
+         "Progress: 3/300$", "2", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        step();
+        EXPECT_EQ(pi->quest->text, c.quest);
+        EXPECT_EQ("Progress: " + pi->coins_text->text, c.quest);
+        EXPECT_EQ(pi->syr_text->text, c.syringes);
+        EXPECT_EQ(pi->syr_text2->text, c.syringes);
+        EXPECT_EQ(pi->level_info->text, c.level);
+    }
 }
 
 TEST_F(PlayerInformationTest, AtMostOneWarningShowsAndFoodWins) {

@@ -2,6 +2,7 @@
 // group's hit points reach the store in the frame a node falls and whenever
 // the group is felled or restored, so a restart finds it as it was left.
 #include "WorldPointsFixture.h"
+#include "engine/text/text.h"
 
 namespace {
 
@@ -84,6 +85,28 @@ TEST_F(GrassPointTest, TheStoreHoldsTheFelledHitPointsInTheFrameTheNodeFalls) {
             EXPECT_EQ(node(k).hp, stored) << k;
         }
     }
+}
+
+// Each check stores the hit points as they are now, in the culture of now,
+// and puts back a record that was changed or deleted behind the point's back.
+TEST_F(GrassPointTest, EachCheckStoresTheHitPointsOfNowWhateverTheStoreHeld) {
+    reload();
+    checks(1);
+    EXPECT_EQ(hp(0), "30");
+    node(0).hp = 12.5f;
+    checks(1);
+    EXPECT_EQ(hp(0), "12.5");
+    store.setText(point().ResourceKey(0), "7");
+    store.deleteKey(point().ResourceKey(1));
+    checks(1);
+    EXPECT_EQ(hp(0), "12.5");
+    EXPECT_EQ(hp(1), "30");
+    ASSERT_TRUE(engine::text::setCulture("de-DE"));
+    checks(1);
+    EXPECT_EQ(hp(0), "12,5");
+    ASSERT_TRUE(engine::text::setCulture("en-US"));
+    checks(1);
+    EXPECT_EQ(hp(0), "12.5");
 }
 
 TEST_F(GrassPointTest, FelledGroupStaysFelledAcrossARestartUntilItsCountdownEnds) {

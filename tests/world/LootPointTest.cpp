@@ -73,6 +73,26 @@ TEST_F(LootPointTest, TheTakingReachesTheStoreInItsOwnFrame) {
     }
 }
 
+// Every laying is watched, not only the first: loot laid again after a
+// taking and then destroyed where it lies is noticed in that same frame.
+TEST_F(LootPointTest, LootLaidAgainIsWatchedUntilItLeaves) {
+    loot = {LootSetup{}}; // delay 30 to 31
+    reload();
+    checks(1);
+    takeNextFrame(&point());
+    frames(1);
+    ASSERT_FALSE(lootIndex().has_value());
+    checks(32);
+    engine::GameObject* again = point().current_loot.get();
+    ASSERT_NE(again, nullptr) << "laid again";
+    ASSERT_TRUE(lootIndex().has_value());
+
+    action->next = [this, again] { scene.destroy(again); };
+    frames(1);
+    EXPECT_FALSE(lootIndex().has_value()) << "the loss is stored in its own frame";
+    EXPECT_FALSE(store.hasPendingChanges());
+}
+
 TEST_F(LootPointTest, OneOfAKindStaysTakenAcrossRestartsUntilTakenLootIsForgotten) {
     loot = {LootSetup{.oneOfAKind = true}, LootSetup{.oneOfAKind = true}, LootSetup{}};
     reload();
