@@ -214,8 +214,8 @@ struct FieldEntry {
 // component has.
 using FieldTable = std::vector<FieldEntry>;
 
-FieldTable tableOf(const json& j) {
-    FieldTable table;
+void fillTable(const json& j, FieldTable& table) {
+    table.clear();
     if (j.is_object()) {
         table.reserve(j.size());
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -226,7 +226,6 @@ FieldTable tableOf(const json& j) {
             }
         }
     }
-    return table;
 }
 
 enum class Kind : std::uint8_t { Absent, Ok, Wrong };
@@ -302,7 +301,7 @@ void prepareComponents(const json& list, std::vector<PreparedComponent>& out) {
             continue;
         }
         p.type = &type->get_ref<const std::string&>();
-        p.fields = tableOf(c);
+        fillTable(c, p.fields);
     }
 }
 
@@ -376,11 +375,17 @@ struct FieldsContext {
     std::string text() const { return *file + ": object '" + object->name() + "': " + *type; }
 };
 
+// One visitor reads every component of a build: its buffers are kept.
 class JsonFields : public FieldVisitor {
 public:
-    JsonFields(const FieldTable& fields, const IdMap& ids, const FieldsContext& context)
-        : m_ids(ids), m_context(context) {
-        m_stack.push_back({&fields, std::vector<char>(fields.size(), 0)});
+    explicit JsonFields(const IdMap& ids) : m_ids(ids) {}
+
+    void reset(const FieldTable& fields, const FieldsContext& context) {
+        m_context = context;
+        m_depth = 0;
+        m_lists.clear();
+        m_prefix.clear();
+        push(fields);
     }
 
     void field(std::string_view name, int& v) override {
@@ -451,7 +456,7 @@ public:
     }
 
     void warnUnused() const {
-        const Frame& top = m_stack.front();
+        const Frame& top = m_frames.front();
         for (std::size_t i = 0; i < top.fields->size(); ++i) {
             const std::string_view key = (*top.fields)[i].key;
             if (!top.used[i] && key != "type") {
@@ -508,12 +513,15 @@ protected:
             logWarning("scene: " + m_context.text() + "." + m_prefix.back() +
                        " should be an object; its fields keep their defaults");
         }
-        m_elements.push_back(tableOf(*element));
-        m_stack.push_back({&m_elements.back(), std::vector<char>(m_elements.back().size(), 0)});
+        if (m_elements.size() < m_depth) {
+            m_elements.resize(m_depth);
+        }
+        FieldTable& table = m_elements[m_depth - 1];
+        fillTable(*element, table);
+        push(table);
     }
     void leaveElement() override {
-        m_stack.pop_back();
-        m_elements.pop_back();
+        --m_depth;
         m_prefix.pop_back();
     }
     void endList() override { m_lists.pop_back(); }
@@ -529,7 +537,7 @@ private:
     };
 
     const FieldEntry* find(std::string_view name) {
-        Frame& frame = m_stack.back();
+        Frame& frame = m_frames[m_depth - 1];
         const FieldTable& fields = *frame.fields;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const std::string_view key = fields[i].key;
@@ -597,9 +605,19 @@ private:
     }
 
     const IdMap& m_ids;
-    FieldsContext m_context;
-    std::vector<Frame> m_stack;
-    std::deque<FieldTable> m_elements; // tables of the records being read
+    void push(const FieldTable& fields) {
+        if (m_depth == m_frames.size()) {
+            m_frames.emplace_back();
+        }
+        Frame& frame = m_frames[m_depth++];
+        frame.fields = &fields;
+        frame.used.assign(fields.size(), 0);
+    }
+
+    FieldsContext m_context{};
+    std::vector<Frame> m_frames; // the first m_depth are open: the component, its records
+    std::size_t m_depth = 0;
+    std::deque<FieldTable> m_elements; // tables of the records being read, by depth
     std::vector<OpenList> m_lists;
     std::vector<std::string> m_prefix;
 };
@@ -646,8 +664,9 @@ public:
     }
 
     void applyFields() {
+        JsonFields visitor(m_ids);
         for (const PendingFields& p : m_pending) {
-            JsonFields visitor(p.desc->fields, m_ids, {p.file, p.object, p.desc->type});
+            visitor.reset(p.desc->fields, {p.file, p.object, p.desc->type});
             p.component->fields(visitor);
             visitor.warnUnused();
         }
