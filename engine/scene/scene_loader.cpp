@@ -4,9 +4,11 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -204,6 +206,7 @@ const char* kIntRange = "an integer from -2147483648 to 2147483647";
 // a colour) is read once, here, rather than on every build.
 struct FieldEntry {
     std::string_view key;
+    std::uint64_t head; // the key's first 8 bytes: most compares end here
     const json* value;
     int vecSize = -1; // the list's length when it is such a list
     float vec[4] = {};
@@ -214,12 +217,18 @@ struct FieldEntry {
 // component has.
 using FieldTable = std::vector<FieldEntry>;
 
+std::uint64_t headOf(std::string_view key) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), sizeof head));
+    return head;
+}
+
 void fillTable(const json& j, FieldTable& table) {
     table.clear();
     if (j.is_object()) {
         table.reserve(j.size());
         for (auto it = j.begin(); it != j.end(); ++it) {
-            FieldEntry& e = table.emplace_back(FieldEntry{it.key(), &it.value()});
+            FieldEntry& e = table.emplace_back(FieldEntry{it.key(), headOf(it.key()), &it.value()});
             const json& v = it.value();
             if (v.is_array() && v.size() <= 4 && readVec(v, e.vec, static_cast<int>(v.size()))) {
                 e.vecSize = static_cast<int>(v.size());
@@ -539,10 +548,14 @@ private:
     const FieldEntry* find(std::string_view name) {
         Frame& frame = m_frames[m_depth - 1];
         const FieldTable& fields = *frame.fields;
+        const std::uint64_t head = headOf(name);
         for (std::size_t i = 0; i < fields.size(); ++i) {
+            // The keys' texts lie all over the document: read them only for
+            // a name longer than the head.
             const std::string_view key = fields[i].key;
-            // The first letter tells most names apart without a compare call.
-            if (key.size() == name.size() && !key.empty() && key[0] == name[0] && key == name) {
+            if (fields[i].head == head && key.size() == name.size() &&
+                (name.size() <= sizeof head ||
+                 key.substr(sizeof head) == name.substr(sizeof head))) {
                 frame.used[i] = 1;
                 return &fields[i];
             }
