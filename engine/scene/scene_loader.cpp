@@ -277,6 +277,9 @@ struct PreparedObject {
     glm::quat rotationValue{1.f, 0.f, 0.f, 0.f};
     glm::vec3 eulerValue{0.f};
     glm::vec3 scaleValue{1.f};
+    // Beside the rest rather than in the document's scattered texts.
+    std::string nameText;
+    bool nameIsText = false;
     std::vector<PreparedComponent> componentList;
     std::vector<PreparedObject> childList;
 };
@@ -328,6 +331,10 @@ void prepareObjects(const json& list, const std::string& inherited,
             p.file = &f->get_ref<const std::string&>();
         }
         p.name = member(desc, "name");
+        if (p.name && p.name->is_string()) {
+            p.nameText = p.name->get_ref<const std::string&>();
+            p.nameIsText = true;
+        }
         p.id = member(desc, "id");
         p.tag = member(desc, "tag");
         p.copyOf = member(desc, "copyOf");
@@ -693,6 +700,9 @@ private:
                      const char* fallback) {
         if (!j) {
             return fallback;
+        }
+        if (j == p.name && p.nameIsText) {
+            return p.nameText;
         }
         if (!j->is_string()) {
             const std::string name = key == std::string_view("name")
