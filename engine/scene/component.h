@@ -78,12 +78,16 @@ private:
     std::size_t m_stepSlot[3] = {kNoSlot, kNoSlot, kNoSlot};
     std::size_t m_typeSlot = kNoSlot;
     ComponentTypeList* m_typeList = nullptr; // the scene's list of its exact type
+    std::uint64_t m_serial = 0;              // creation order in the scene
     std::uint8_t m_lacks = 0;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
     bool m_live = false; // onEnable delivered and onDisable not yet
     bool m_destroyPending = false;
+    // Not started and out of the scene's start list while it cannot run (its
+    // object hidden, itself switched off): back in when it goes live.
+    bool m_parked = false;
 };
 
 // Base for concrete scripts: copying a template copies the script with its

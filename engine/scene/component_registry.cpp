@@ -21,4 +21,9 @@ bool ComponentRegistry::matches(std::string_view name, const Component& componen
     return it != m_entries.end() && it->second.matches(component);
 }
 
+const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) const {
+    auto it = m_entries.find(name);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
 } // namespace engine

@@ -13,6 +13,12 @@ namespace engine {
 class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
+    // A registered type. It stays valid, and follows a later add under the
+    // same name, for the registry's lifetime: a reader may keep it.
+    struct Entry {
+        Factory create;
+        std::function<bool(const Component&)> matches;
+    };
 
     static ComponentRegistry& global();
 
@@ -25,12 +31,9 @@ public:
     bool has(std::string_view name) const;
     // Whether a component is of the named type (or derives from it).
     bool matches(std::string_view name, const Component& component) const;
+    const Entry* find(std::string_view name) const; // none when not registered
 
 private:
-    struct Entry {
-        Factory create;
-        std::function<bool(const Component&)> matches;
-    };
     std::map<std::string, Entry, std::less<>> m_entries;
 };
 

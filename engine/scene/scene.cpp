@@ -3,6 +3,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -128,6 +129,7 @@ void Scene::registerComponent(Component& c) {
     c.m_typeList = type.get();
     place(*type, c, c.m_typeSlot);
     testQueries(*type, c);
+    c.m_serial = ++m_serials;
     m_unstarted.push_back(&c);
     if (m_batchDepth > 0) {
         m_awaitingAwake.push_back(&c);
@@ -153,11 +155,24 @@ void Scene::awaken(Component& c) {
     setLive(c, o.activeInHierarchy() && c.m_enabled && !c.m_destroyPending && !o.destroyPending());
 }
 
+bool Scene::createdBefore(const Component* a, const Component* b) {
+    return a->m_serial < b->m_serial;
+}
+
+void Scene::awaitStart(Component& c) {
+    c.m_parked = false;
+    m_unstarted.insert(std::upper_bound(m_unstarted.begin(), m_unstarted.end(), &c, createdBefore),
+                       &c);
+}
+
 void Scene::setLive(Component& c, bool live) {
     if (c.m_live == live || !c.m_awoken) {
         return;
     }
     c.m_live = live;
+    if (live && c.m_parked) {
+        awaitStart(c);
+    }
     if (live) {
         c.onEnable();
     } else {
@@ -317,8 +332,11 @@ void Scene::forget(Component& c) {
         c.m_typeList = nullptr;
     }
     // Only the few not yet started or woken wait in these.
-    if (!c.m_started) {
-        std::erase(m_unstarted, &c);
+    if (!c.m_started && !c.m_parked) {
+        auto it = std::lower_bound(m_unstarted.begin(), m_unstarted.end(), &c, createdBefore);
+        if (it != m_unstarted.end() && *it == &c) {
+            m_unstarted.erase(it);
+        }
     }
     if (!c.m_awoken) {
         std::erase(m_awaitingAwake, &c);
@@ -436,16 +454,27 @@ void Scene::runStarts() {
         bool startedAny = false;
         for (std::size_t i = 0; i < pending.size(); ++i) {
             Component* c = pending[i];
-            if (!c->m_awoken || !runs(*c)) {
+            if (!c->m_awoken) {
                 waiting.push_back(c);
+                continue;
+            }
+            if (!runs(*c)) {
+                // Hidden objects' scripts wait outside the list, so that a
+                // frame with nothing to start costs nothing however many wait.
+                c->m_parked = true;
                 continue;
             }
             c->m_started = true;
             startedAny = true;
             c->start();
         }
-        waiting.insert(waiting.end(), m_unstarted.begin(), m_unstarted.end());
-        m_unstarted.swap(waiting);
+        // Both in creation order: those still waiting, and those created or
+        // gone live during the starts.
+        std::vector<Component*> next;
+        next.reserve(waiting.size() + m_unstarted.size());
+        std::merge(waiting.begin(), waiting.end(), m_unstarted.begin(), m_unstarted.end(),
+                   std::back_inserter(next), createdBefore);
+        m_unstarted.swap(next);
         if (!startedAny) {
             break;
         }

@@ -162,7 +162,9 @@ private:
     void tearDown(GameObject& o);
     void eraseObject(GameObject& o);
     void forget(Component& c); // out of the frame's lists
-    void compact();            // drops freed places once there are many
+    void awaitStart(Component& c);
+    static bool createdBefore(const Component* a, const Component* b);
+    void compact(); // drops freed places once there are many
     void runStep(int step, void (Component::*call)(), std::uint8_t lacks);
 
     // Which exact types are a T (or derive from it); filled as types appear.
@@ -196,7 +198,8 @@ private:
     mutable std::vector<ComponentTypeList*> m_typeOrder;
     mutable std::unordered_map<std::type_index, std::size_t> m_queryIndex;
     mutable std::deque<TypeQuery> m_queries; // stable: walks may add queries
-    std::vector<Component*> m_unstarted;
+    std::vector<Component*> m_unstarted;     // in creation order
+    std::uint64_t m_serials = 0;
     std::vector<Component*> m_awaitingAwake;
     std::vector<Ref<Object>> m_destroyQueue;
     int m_batchDepth = 0;

@@ -4,27 +4,20 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace engine {
 
 using nlohmann::json;
-
-struct SceneDocument::Data {
-    json objects = json::array();
-    json templates = json::array();
-    std::string file; // named in warnings about the top file's objects
-};
-
-SceneDocument::SceneDocument() : m_data(std::make_unique<Data>()) {}
-SceneDocument::~SceneDocument() = default;
 
 namespace {
 
@@ -209,13 +202,206 @@ bool readVec(const json& j, float* out, int n) {
 
 const char* kIntRange = "an integer from -2147483648 to 2147483647";
 
-using IdMap = std::map<std::string, GameObject*, std::less<>>;
+// A member of a JSON object. A short list of finite numbers (a vector,
+// a colour) is read once, here, rather than on every build.
+struct FieldEntry {
+    std::string_view key;
+    std::uint64_t head; // the key's first 8 bytes: most compares end here
+    const json* value;
+    int vecSize = -1; // the list's length when it is such a list
+    float vec[4] = {};
+};
 
+// The members of a JSON object in its own (sorted) order, found by a short
+// linear search: far cheaper than the object's map for the few fields a
+// component has.
+using FieldTable = std::vector<FieldEntry>;
+
+std::uint64_t headOf(std::string_view key) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), sizeof head));
+    return head;
+}
+
+void fillTable(const json& j, FieldTable& table) {
+    table.clear();
+    if (j.is_object()) {
+        table.reserve(j.size());
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            FieldEntry& e = table.emplace_back(FieldEntry{it.key(), headOf(it.key()), &it.value()});
+            const json& v = it.value();
+            if (v.is_array() && v.size() <= 4 && readVec(v, e.vec, static_cast<int>(v.size()))) {
+                e.vecSize = static_cast<int>(v.size());
+            }
+        }
+    }
+}
+
+enum class Kind : std::uint8_t { Absent, Ok, Wrong };
+
+// A document is read once into this form and built from it on every load:
+// the members an object uses are looked up and checked here, the warnings
+// they draw are given (in the same order) by each build.
+struct PreparedComponent {
+    const std::string* type = nullptr; // none: the entry is no object with a type text
+    FieldTable fields;
+    // Looked up by the first build that finds the type registered.
+    mutable const ComponentRegistry::Entry* entry = nullptr;
+
+    const ComponentRegistry::Entry* registered() const {
+        if (!entry) {
+            entry = ComponentRegistry::global().find(*type);
+        }
+        return entry;
+    }
+};
+
+struct PreparedObject {
+    const json* desc = nullptr;        // none: the entry is not an object
+    const std::string* file = nullptr; // named in its warnings
+    const json* name = nullptr;        // each member, when present
+    const json* id = nullptr;
+    const json* tag = nullptr;
+    const json* copyOf = nullptr;
+    Kind position = Kind::Absent;
+    Kind rotation = Kind::Absent;
+    Kind euler = Kind::Absent;
+    Kind scale = Kind::Absent;
+    Kind layer = Kind::Absent;
+    Kind active = Kind::Absent;
+    Kind components = Kind::Absent;
+    Kind children = Kind::Absent;
+    bool activeValue = true;
+    int layerValue = 0;
+    glm::vec3 positionValue{0.f};
+    glm::quat rotationValue{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 eulerValue{0.f};
+    glm::vec3 scaleValue{1.f};
+    // Beside the rest rather than in the document's scattered texts.
+    std::string nameText;
+    bool nameIsText = false;
+    std::vector<PreparedComponent> componentList;
+    std::vector<PreparedObject> childList;
+};
+
+const json* member(const json& desc, const char* key) {
+    auto it = desc.find(key);
+    return it == desc.end() ? nullptr : &*it;
+}
+
+Kind readVec3(const json* j, glm::vec3& out) {
+    if (!j) {
+        return Kind::Absent;
+    }
+    float v[3];
+    if (!readVec(*j, v, 3)) {
+        return Kind::Wrong;
+    }
+    out = {v[0], v[1], v[2]};
+    return Kind::Ok;
+}
+
+void prepareComponents(const json& list, std::vector<PreparedComponent>& out) {
+    out.reserve(list.size());
+    for (const json& c : list) {
+        PreparedComponent& p = out.emplace_back();
+        if (!c.is_object()) {
+            continue;
+        }
+        const json* type = member(c, "type");
+        if (!type || !type->is_string()) {
+            continue;
+        }
+        p.type = &type->get_ref<const std::string&>();
+        fillTable(c, p.fields);
+    }
+}
+
+void prepareObjects(const json& list, const std::string& inherited,
+                    std::vector<PreparedObject>& out) {
+    out.reserve(list.size());
+    for (const json& desc : list) {
+        PreparedObject& p = out.emplace_back();
+        p.file = &inherited;
+        if (!desc.is_object()) {
+            continue;
+        }
+        p.desc = &desc;
+        if (const json* f = member(desc, kFileKey); f && f->is_string()) {
+            p.file = &f->get_ref<const std::string&>();
+        }
+        p.name = member(desc, "name");
+        if (p.name && p.name->is_string()) {
+            p.nameText = p.name->get_ref<const std::string&>();
+            p.nameIsText = true;
+        }
+        p.id = member(desc, "id");
+        p.tag = member(desc, "tag");
+        p.copyOf = member(desc, "copyOf");
+        p.position = readVec3(member(desc, "position"), p.positionValue);
+        if (const json* r = member(desc, "rotation")) {
+            float v[4];
+            // A zero quaternion names no rotation and normalises to NaN.
+            if (readVec(*r, v, 4) &&
+                v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3] > 1e-12f) {
+                p.rotation = Kind::Ok;
+                p.rotationValue = glm::normalize(glm::quat(v[3], v[0], v[1], v[2]));
+            } else {
+                p.rotation = Kind::Wrong;
+            }
+        }
+        p.euler = readVec3(member(desc, "euler"), p.eulerValue);
+        p.scale = readVec3(member(desc, "scale"), p.scaleValue);
+        if (const json* l = member(desc, "layer")) {
+            int layer = 0;
+            const bool ok = toInt(*l, layer) == Number::Ok && layer >= 0 && layer <= 31;
+            p.layer = ok ? Kind::Ok : Kind::Wrong;
+            p.layerValue = layer;
+        }
+        if (const json* a = member(desc, "active")) {
+            p.active = a->is_boolean() ? Kind::Ok : Kind::Wrong;
+            p.activeValue = a->is_boolean() && a->get<bool>();
+        }
+        if (const json* c = member(desc, "components")) {
+            p.components = c->is_array() ? Kind::Ok : Kind::Wrong;
+            if (c->is_array()) {
+                prepareComponents(*c, p.componentList);
+            }
+        }
+        if (const json* c = member(desc, "children")) {
+            p.children = c->is_array() ? Kind::Ok : Kind::Wrong;
+            if (c->is_array()) {
+                prepareObjects(*c, *p.file, p.childList);
+            }
+        }
+    }
+}
+
+// Ids are views of texts that outlive the build: the document's, or the
+// names of the objects built.
+using IdMap = std::unordered_map<std::string_view, GameObject*>;
+
+// The context of a component's warnings ("file: object 'o': Type"), put
+// together only when there is one to give.
+struct FieldsContext {
+    const std::string* file;
+    const GameObject* object;
+    const std::string* type;
+
+    std::string text() const { return *file + ": object '" + object->name() + "': " + *type; }
+};
+
+// One visitor reads every component of a build: its buffers are kept.
 class JsonFields : public FieldVisitor {
 public:
-    JsonFields(const json& desc, const IdMap& ids, std::string context)
-        : m_ids(ids), m_context(std::move(context)) {
-        m_stack.push_back(&desc);
+    explicit JsonFields(const IdMap& ids) : m_ids(ids) {}
+
+    void reset(const FieldTable& fields, const FieldsContext& context) {
+        m_context = context;
+        m_depth = 0;
+        m_lists.clear();
+        m_prefix.clear();
+        push(fields);
     }
 
     void field(std::string_view name, int& v) override {
@@ -257,7 +443,7 @@ public:
     }
     void field(std::string_view name, std::string& v) override {
         if (const json* j = take(name)) {
-            j->is_string() ? void(v = j->get<std::string>()) : wrong(name, "a text");
+            j->is_string() ? void(v = j->get_ref<const std::string&>()) : wrong(name, "a text");
         }
     }
     void field(std::string_view name, glm::vec2& v) override { vec(name, &v.x, 2); }
@@ -276,7 +462,7 @@ public:
             if (!e.is_string()) {
                 return false;
             }
-            out = e.get<std::string>();
+            out = e.get_ref<const std::string&>();
             return true;
         });
     }
@@ -286,10 +472,12 @@ public:
     }
 
     void warnUnused() const {
-        const json& desc = *m_stack.front();
-        for (auto it = desc.begin(); it != desc.end(); ++it) {
-            if (it.key() != "type" && !m_used.front().contains(it.key())) {
-                logWarning("scene: " + m_context + " has no field '" + it.key() + "'");
+        const Frame& top = m_frames.front();
+        for (std::size_t i = 0; i < top.fields->size(); ++i) {
+            const std::string_view key = (*top.fields)[i].key;
+            if (!top.used[i] && key != "type") {
+                logWarning("scene: " + m_context.text() + " has no field '" + std::string(key) +
+                           "'");
             }
         }
     }
@@ -319,7 +507,7 @@ protected:
         return true;
     }
     void missingComponent(std::string_view name, GameObject* object) override {
-        logWarning("scene: " + m_context + "." + path(name) + ": object '" + object->name() +
+        logWarning("scene: " + m_context.text() + "." + path(name) + ": object '" + object->name() +
                    "' lacks the component the field needs");
     }
     int beginList(std::string_view name) override {
@@ -338,15 +526,18 @@ protected:
         const json* element = &(*m_lists.back().list)[static_cast<std::size_t>(index)];
         m_prefix.push_back(m_lists.back().path + "[" + std::to_string(index) + "]");
         if (!element->is_object()) {
-            logWarning("scene: " + m_context + "." + m_prefix.back() +
+            logWarning("scene: " + m_context.text() + "." + m_prefix.back() +
                        " should be an object; its fields keep their defaults");
         }
-        m_stack.push_back(element);
-        m_used.emplace_back();
+        if (m_elements.size() < m_depth) {
+            m_elements.resize(m_depth);
+        }
+        FieldTable& table = m_elements[m_depth - 1];
+        fillTable(*element, table);
+        push(table);
     }
     void leaveElement() override {
-        m_stack.pop_back();
-        m_used.pop_back();
+        --m_depth;
         m_prefix.pop_back();
     }
     void endList() override { m_lists.pop_back(); }
@@ -356,32 +547,44 @@ private:
         const json* list;
         std::string path;
     };
+    struct Frame {
+        const FieldTable* fields;
+        std::vector<char> used;
+    };
 
+    const FieldEntry* find(std::string_view name) {
+        Frame& frame = m_frames[m_depth - 1];
+        const FieldTable& fields = *frame.fields;
+        const std::uint64_t head = headOf(name);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            // The keys' texts lie all over the document: read them only for
+            // a name longer than the head.
+            const std::string_view key = fields[i].key;
+            if (fields[i].head == head && key.size() == name.size() &&
+                (name.size() <= sizeof head ||
+                 key.substr(sizeof head) == name.substr(sizeof head))) {
+                frame.used[i] = 1;
+                return &fields[i];
+            }
+        }
+        return nullptr;
+    }
     const json* take(std::string_view name) {
-        const json& desc = *m_stack.back();
-        if (!desc.is_object()) {
-            return nullptr;
-        }
-        auto it = desc.find(name);
-        if (it == desc.end()) {
-            return nullptr;
-        }
-        m_used.back().emplace(name);
-        return &*it;
+        const FieldEntry* e = find(name);
+        return e ? e->value : nullptr;
     }
     // "steps[1].note" inside a list of records, else the field's name.
     std::string path(std::string_view name) const {
         return m_prefix.empty() ? std::string(name) : m_prefix.back() + "." + std::string(name);
     }
     void wrong(std::string_view name, const char* expected) {
-        logWarning("scene: " + m_context + "." + path(name) + " should be " + expected +
+        logWarning("scene: " + m_context.text() + "." + path(name) + " should be " + expected +
                    "; keeping its default");
     }
     void vec(std::string_view name, float* out, int n) {
-        if (const json* j = take(name)) {
-            float tmp[4];
-            if (readVec(*j, tmp, n)) {
-                std::copy(tmp, tmp + n, out);
+        if (const FieldEntry* e = find(name)) {
+            if (e->vecSize == n) {
+                std::copy(e->vec, e->vec + n, out);
             } else {
                 wrong(name, "a list of finite numbers of the right length");
             }
@@ -411,65 +614,79 @@ private:
             wrong(name, "an object id");
             return nullptr;
         }
-        auto it = m_ids.find(j.get<std::string>());
+        const std::string& id = j.get_ref<const std::string&>();
+        auto it = m_ids.find(id);
         if (it == m_ids.end()) {
-            logWarning("scene: " + m_context + "." + path(name) + ": no object with id '" +
-                       j.get<std::string>() + "'");
+            logWarning("scene: " + m_context.text() + "." + path(name) + ": no object with id '" +
+                       id + "'");
             return nullptr;
         }
         return it->second;
     }
 
     const IdMap& m_ids;
-    std::string m_context;
-    std::vector<const json*> m_stack;
+    void push(const FieldTable& fields) {
+        if (m_depth == m_frames.size()) {
+            m_frames.emplace_back();
+        }
+        Frame& frame = m_frames[m_depth++];
+        frame.fields = &fields;
+        frame.used.assign(fields.size(), 0);
+    }
+
+    FieldsContext m_context{};
+    std::vector<Frame> m_frames; // the first m_depth are open: the component, its records
+    std::size_t m_depth = 0;
+    std::deque<FieldTable> m_elements; // tables of the records being read, by depth
     std::vector<OpenList> m_lists;
     std::vector<std::string> m_prefix;
-    std::vector<std::set<std::string, std::less<>>> m_used{1};
 };
 
 struct PendingFields {
     Component* component;
-    const json* desc;
-    std::string context;
+    const PreparedComponent* desc;
+    const GameObject* object;
+    const std::string* file;
 };
 
 class Builder {
 public:
-    Builder(Scene& scene, std::string file) : m_scene(scene), m_file(std::move(file)) {}
+    Builder(Scene& scene, const std::string& file, std::size_t objects)
+        : m_scene(scene), m_file(file) {
+        m_ids.reserve(objects);
+    }
 
-    void buildTemplates(const json& list) {
-        for (const json& desc : list) {
-            if (!desc.is_object()) {
+    void buildTemplates(const std::vector<PreparedObject>& list) {
+        for (const PreparedObject& p : list) {
+            if (!p.desc) {
                 logWarning("scene: " + m_file + ": a template entry is not an object; skipped");
                 continue;
             }
-            const std::string& file = fileOf(desc, m_file);
-            GameObject* root = m_scene.createTemplate(text(desc, "name", "Template", file));
-            describe(*root, desc, file);
+            GameObject* root = m_scene.createTemplate(text(p, p.name, "name", "Template"));
+            describe(*root, p);
         }
         applyFields();
     }
 
-    void buildObjects(const json& list, GameObject* parent, const std::string& inherited) {
-        for (const json& desc : list) {
-            if (!desc.is_object()) {
-                logWarning("scene: " + inherited + ": an object entry is not an object; skipped");
+    void buildObjects(const std::vector<PreparedObject>& list, GameObject* parent) {
+        for (const PreparedObject& p : list) {
+            if (!p.desc) {
+                logWarning("scene: " + *p.file + ": an object entry is not an object; skipped");
                 continue;
             }
-            const std::string& file = fileOf(desc, inherited);
-            if (desc.contains("copyOf")) {
-                copy(desc, parent, file);
+            if (p.copyOf) {
+                copy(p, parent);
                 continue;
             }
-            GameObject* o = m_scene.createObject(text(desc, "name", "GameObject", file), parent);
-            describe(*o, desc, file);
+            GameObject* o = m_scene.createObject(text(p, p.name, "name", "GameObject"), parent);
+            describe(*o, p);
         }
     }
 
     void applyFields() {
+        JsonFields visitor(m_ids);
         for (const PendingFields& p : m_pending) {
-            JsonFields visitor(*p.desc, m_ids, p.context);
+            visitor.reset(p.desc->fields, {p.file, p.object, p.desc->type});
             p.component->fields(visitor);
             visitor.warnUnused();
         }
@@ -477,68 +694,57 @@ public:
     }
 
 private:
-    static const std::string& fileOf(const json& desc, const std::string& inherited) {
-        auto it = desc.find(kFileKey);
-        return it != desc.end() && it->is_string() ? it->get_ref<const std::string&>() : inherited;
-    }
-
     // A text member (name, id, tag, type) or the default, with a warning
     // when it is there but not a text.
-    std::string text(const json& desc, const char* key, const char* fallback,
-                     const std::string& file) {
-        auto it = desc.find(key);
-        if (it == desc.end()) {
+    std::string text(const PreparedObject& p, const json* j, const char* key,
+                     const char* fallback) {
+        if (!j) {
             return fallback;
         }
-        if (!it->is_string()) {
+        if (j == p.name && p.nameIsText) {
+            return p.nameText;
+        }
+        if (!j->is_string()) {
             const std::string name = key == std::string_view("name")
                                          ? std::string(fallback)
-                                         : text(desc, "name", "GameObject", file);
-            logWarning("scene: " + file + ": object '" + name + "': \"" + key +
-                       "\" should be a text, not " + it->type_name() + "; keeping its default");
+                                         : text(p, p.name, "name", "GameObject");
+            logWarning("scene: " + *p.file + ": object '" + name + "': \"" + key +
+                       "\" should be a text, not " + j->type_name() + "; keeping its default");
             return fallback;
         }
-        return it->get<std::string>();
+        return j->get_ref<const std::string&>();
     }
 
     // A copy takes its name here; a new object was created with it.
-    void place(GameObject& o, const json& desc, const std::string& file, bool isCopy) {
+    void place(GameObject& o, const PreparedObject& p, bool isCopy) {
         Transform& t = o.transform();
-        float v[4];
-        if (desc.contains("position")) {
-            readVec(desc["position"], v, 3) ? void(t.localPosition = {v[0], v[1], v[2]})
-                                            : bad(o, file, "position", "3 finite numbers");
+        const std::string& file = *p.file;
+        if (p.position != Kind::Absent) {
+            p.position == Kind::Ok ? void(t.localPosition = p.positionValue)
+                                   : bad(o, file, "position", "3 finite numbers");
         }
-        if (desc.contains("rotation")) {
-            // A zero quaternion names no rotation and normalises to NaN.
-            if (readVec(desc["rotation"], v, 4) &&
-                v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3] > 1e-12f) {
-                t.localRotation = glm::normalize(glm::quat(v[3], v[0], v[1], v[2]));
-            } else {
-                bad(o, file, "rotation", "4 finite numbers x, y, z, w, not all 0");
-            }
+        if (p.rotation != Kind::Absent) {
+            p.rotation == Kind::Ok
+                ? void(t.localRotation = p.rotationValue)
+                : bad(o, file, "rotation", "4 finite numbers x, y, z, w, not all 0");
         }
-        if (desc.contains("euler")) {
-            readVec(desc["euler"], v, 3) ? t.setLocalEulerAngles({v[0], v[1], v[2]})
-                                         : bad(o, file, "euler", "3 finite numbers");
+        if (p.euler != Kind::Absent) {
+            p.euler == Kind::Ok ? t.setLocalEulerAngles(p.eulerValue)
+                                : bad(o, file, "euler", "3 finite numbers");
         }
-        if (desc.contains("scale")) {
-            readVec(desc["scale"], v, 3) ? void(t.localScale = {v[0], v[1], v[2]})
-                                         : bad(o, file, "scale", "3 finite numbers");
+        if (p.scale != Kind::Absent) {
+            p.scale == Kind::Ok ? void(t.localScale = p.scaleValue)
+                                : bad(o, file, "scale", "3 finite numbers");
         }
-        if (desc.contains("layer")) {
-            int layer = 0;
-            if (toInt(desc["layer"], layer) == Number::Ok && layer >= 0 && layer <= 31) {
-                o.setLayer(layer);
-            } else {
-                bad(o, file, "layer", "an integer from 0 to 31");
-            }
+        if (p.layer != Kind::Absent) {
+            p.layer == Kind::Ok ? o.setLayer(p.layerValue)
+                                : bad(o, file, "layer", "an integer from 0 to 31");
         }
-        if (desc.contains("tag")) {
-            o.setTag(text(desc, "tag", o.tag().c_str(), file));
+        if (p.tag) {
+            o.setTag(text(p, p.tag, "tag", o.tag().c_str()));
         }
-        if (isCopy && desc.contains("name")) {
-            o.setName(text(desc, "name", o.name().c_str(), file));
+        if (isCopy && p.name) {
+            o.setName(text(p, p.name, "name", o.name().c_str()));
         }
     }
 
@@ -547,88 +753,91 @@ private:
                    expected + "; keeping its default");
     }
 
-    void registerId(GameObject& o, const json& desc, const std::string& file) {
-        const std::string id = text(desc, "id", o.name().c_str(), file);
-        if (!m_ids.emplace(id, &o).second && desc.contains("id")) {
-            logWarning("scene: " + file + ": the id '" + id +
+    void registerId(GameObject& o, const PreparedObject& p) {
+        std::string_view id = o.name();
+        if (p.id && p.id->is_string()) {
+            id = p.id->get_ref<const std::string&>();
+        } else if (p.id) {
+            text(p, p.id, "id", ""); // the warning; the name stands in
+        }
+        if (!m_ids.emplace(id, &o).second && p.id) {
+            logWarning("scene: " + *p.file + ": the id '" + std::string(id) +
                        "' is used twice; references find the first");
         }
     }
 
-    void addComponents(GameObject& o, const json& desc, bool overrideExisting,
-                       const std::string& file) {
-        auto list = desc.find("components");
-        if (list == desc.end()) {
+    void addComponents(GameObject& o, const PreparedObject& p, bool overrideExisting) {
+        if (p.components == Kind::Absent) {
             return;
         }
-        if (!list->is_array()) {
+        const std::string& file = *p.file;
+        if (p.components == Kind::Wrong) {
             bad(o, file, "components", "a list");
             return;
         }
-        for (const json& c : *list) {
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        for (const PreparedComponent& c : p.componentList) {
+            if (!c.type) {
                 logWarning("scene: " + file + ": object '" + o.name() +
                            "': a component entry is not an object with a \"type\" text; skipped");
                 continue;
             }
-            const std::string& type = c["type"].get_ref<const std::string&>();
-            const std::string context = file + ": object '" + o.name() + "': " + type;
-            if (overrideExisting) {
-                if (Component* existing = findByType(o, type)) {
-                    m_pending.push_back({existing, &c, context});
+            const ComponentRegistry::Entry* type = c.registered();
+            if (overrideExisting && type) {
+                if (Component* existing = findByType(o, *type)) {
+                    m_pending.push_back({existing, &c, &o, &file});
                     continue;
                 }
             }
-            std::unique_ptr<Component> component = ComponentRegistry::global().create(type);
+            std::unique_ptr<Component> component = type ? type->create() : nullptr;
             if (!component) {
                 logWarning("scene: " + file + ": object '" + o.name() +
-                           "': unknown component type '" + type + "'");
+                           "': unknown component type '" + *c.type + "'");
                 continue;
             }
             Component* raw = o.addComponent(std::move(component));
-            m_pending.push_back({raw, &c, context});
+            m_pending.push_back({raw, &c, &o, &file});
         }
     }
 
-    Component* findByType(GameObject& o, const std::string& type) {
+    Component* findByType(GameObject& o, const ComponentRegistry::Entry& type) {
         for (const auto& c : o.components()) {
-            if (ComponentRegistry::global().matches(type, *c)) {
+            if (type.matches(*c)) {
                 return c.get();
             }
         }
         return nullptr;
     }
 
-    void finish(GameObject& o, const json& desc, const std::string& file) {
-        if (auto children = desc.find("children"); children != desc.end()) {
-            children->is_array() ? buildObjects(*children, &o, file)
-                                 : bad(o, file, "children", "a list");
+    void finish(GameObject& o, const PreparedObject& p) {
+        if (p.children != Kind::Absent) {
+            p.children == Kind::Ok ? buildObjects(p.childList, &o)
+                                   : bad(o, *p.file, "children", "a list");
         }
-        if (auto active = desc.find("active"); active != desc.end()) {
-            active->is_boolean() ? o.setActive(active->get<bool>())
-                                 : bad(o, file, "active", "true or false");
+        if (p.active != Kind::Absent) {
+            p.active == Kind::Ok ? o.setActive(p.activeValue)
+                                 : bad(o, *p.file, "active", "true or false");
         }
     }
 
-    void describe(GameObject& o, const json& desc, const std::string& file) {
-        place(o, desc, file, false);
-        registerId(o, desc, file);
-        addComponents(o, desc, false, file);
-        finish(o, desc, file);
+    void describe(GameObject& o, const PreparedObject& p) {
+        place(o, p, false);
+        registerId(o, p);
+        addComponents(o, p, false);
+        finish(o, p);
     }
 
-    void copy(const json& desc, GameObject* parent, const std::string& file) {
-        const json& from = desc["copyOf"];
-        auto it = from.is_string() ? m_ids.find(from.get<std::string>()) : m_ids.end();
+    void copy(const PreparedObject& p, GameObject* parent) {
+        const json& from = *p.copyOf;
+        auto it = from.is_string() ? m_ids.find(from.get_ref<const std::string&>()) : m_ids.end();
         if (it == m_ids.end()) {
             // Appended, not chained with +: GCC 12's -Wrestrict misfires on
             // that in optimised builds.
             std::string what = "scene: ";
-            what += file;
+            what += *p.file;
             what += ": copyOf names no template: ";
             if (from.is_string()) {
                 what += '\'';
-                what += from.get<std::string>();
+                what += from.get_ref<const std::string&>();
                 what += '\'';
             } else {
                 what += from.type_name();
@@ -637,19 +846,40 @@ private:
             return;
         }
         GameObject* o = m_scene.instantiate(*it->second, parent);
-        place(*o, desc, file, true);
-        registerId(*o, desc, file);
-        addComponents(*o, desc, true, file);
-        finish(*o, desc, file);
+        place(*o, p, true);
+        registerId(*o, p);
+        addComponents(*o, p, true);
+        finish(*o, p);
     }
 
     Scene& m_scene;
-    std::string m_file;
+    const std::string& m_file;
     IdMap m_ids;
     std::vector<PendingFields> m_pending;
 };
 
+std::size_t countObjects(const std::vector<PreparedObject>& list) {
+    std::size_t n = list.size();
+    for (const PreparedObject& p : list) {
+        n += countObjects(p.childList);
+    }
+    return n;
+}
+
 } // namespace
+
+struct SceneDocument::Data {
+    json objects = json::array();
+    json templates = json::array();
+    std::string file; // named in warnings about the top file's objects
+    // Point into the JSON above, which stays as read.
+    std::vector<PreparedObject> preparedObjects;
+    std::vector<PreparedObject> preparedTemplates;
+    std::size_t objectCount = 0;
+};
+
+SceneDocument::SceneDocument() : m_data(std::make_unique<Data>()) {}
+SceneDocument::~SceneDocument() = default;
 
 std::shared_ptr<SceneDocument> SceneDocument::parse(std::string_view text, std::string& error,
                                                     const std::filesystem::path& includeDir,
@@ -670,6 +900,9 @@ std::shared_ptr<SceneDocument> SceneDocument::parse(std::string_view text, std::
     for (json& t : extra) {
         data.templates.push_back(std::move(t));
     }
+    prepareObjects(data.templates, data.file, data.preparedTemplates);
+    prepareObjects(data.objects, data.file, data.preparedObjects);
+    data.objectCount = countObjects(data.preparedTemplates) + countObjects(data.preparedObjects);
     return result;
 }
 
@@ -684,9 +917,9 @@ std::shared_ptr<SceneDocument> SceneDocument::load(const std::filesystem::path& 
 
 void SceneDocument::build(Scene& scene) const {
     Scene::Batch batch(scene);
-    Builder builder(scene, m_data->file);
-    builder.buildTemplates(m_data->templates);
-    builder.buildObjects(m_data->objects, nullptr, m_data->file);
+    Builder builder(scene, m_data->file, m_data->objectCount);
+    builder.buildTemplates(m_data->preparedTemplates);
+    builder.buildObjects(m_data->preparedObjects, nullptr);
     builder.applyFields();
 }
 

@@ -18,6 +18,7 @@
 namespace {
 
 using engine::GameObject;
+using engine::Ref;
 
 class Tuned : public engine::Script<Tuned> {
 public:
@@ -198,6 +199,70 @@ TEST(SceneLoader, NameNotATextKeepsTheDefaultNameWithOneWarning) {
         EXPECT_EQ(b.log.count("\"name\" should be a text"), 1) << c.entry << "\n" << b.lines();
         EXPECT_NE(b.rt.scene.find(c.kept), nullptr) << c.entry << "\n" << b.lines();
     }
+}
+
+class Late : public engine::Script<Late> {
+public:
+    Ref<GameObject> target;
+    void fields(engine::FieldVisitor& v) override { v.field("target", target); }
+};
+
+// A document is read once and built on every load: each build gives the
+// same warnings again, resolves references to its own objects, and finds a
+// type registered after the document was read.
+TEST(SceneLoader, EveryLoadOfADocumentBuildsAndWarnsTheSame) {
+    engine::MemoryLogSink log;
+    engine::ScopedLogSink guard(log);
+    engine::ComponentRegistry::global().add<Tuned>("Tuned");
+    std::string error;
+    auto doc = engine::SceneDocument::parse(
+        R"({"objects": [
+              {"name": "o", "layer": 40, "components": [
+                  {"type": "Tuned", "count": 1e12, "speed": 2, "offset": [4, 5, 6], "typo": 1,
+                   "steps": [{"wait": 1}, {"wait": "x"}]},
+                  {"type": "Late", "target": "t"}]},
+              {"name": "t", "id": "t"},
+              {"copyOf": "nothing"}]})",
+        error, {}, "twice.json");
+    ASSERT_TRUE(doc) << error;
+    engine::Runtime rt;
+    rt.scene.registerScene(1, engine::sceneBuilder(doc));
+
+    std::vector<std::string> loads[3];
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            engine::ComponentRegistry::global().add<Late>("Late");
+        }
+        log.lines.clear();
+        rt.scene.loadNow(1);
+        for (const auto& l : log.lines) {
+            loads[i].push_back(l.text);
+        }
+        GameObject* o = rt.scene.find("o");
+        ASSERT_NE(o, nullptr);
+        const Tuned* t = o->getComponent<Tuned>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->count, 3);
+        EXPECT_EQ(t->speed, 2.f);
+        EXPECT_EQ(t->offset, glm::vec3(4.f, 5.f, 6.f));
+        ASSERT_EQ(t->steps.size(), 2u);
+        EXPECT_EQ(t->steps[0].wait, 1);
+        EXPECT_EQ(t->steps[1].wait, 9);
+        EXPECT_EQ(o->layer(), GameObject::kDefaultLayer);
+        const Late* late = o->getComponent<Late>();
+        EXPECT_EQ(late != nullptr, i == 2);
+        if (late) {
+            EXPECT_EQ(late->target.get(), rt.scene.find("t"));
+        }
+    }
+    EXPECT_EQ(loads[0].size(), 6u) << ::testing::PrintToString(loads[0]);
+    EXPECT_EQ(loads[1], loads[0]);
+    // The third load knows the late type: its warning is the only change.
+    std::vector<std::string> expected = loads[0];
+    std::erase_if(expected, [](const std::string& l) {
+        return l.find("unknown component type 'Late'") != std::string::npos;
+    });
+    EXPECT_EQ(loads[2], expected);
 }
 
 struct RefusedFile {

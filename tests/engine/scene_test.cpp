@@ -23,10 +23,16 @@ public:
     Ref<GameObject> other;
     Ref<Probe> otherProbe;
     std::function<void(Probe&)> onUpdate;
+    std::function<void(Probe&)> onStart;
 
     void awake() override { note("awake"); }
     void onEnable() override { note("enable"); }
-    void start() override { note("start"); }
+    void start() override {
+        note("start");
+        if (onStart) {
+            onStart(*this);
+        }
+    }
     void update() override {
         note("update");
         if (onUpdate) {
@@ -116,6 +122,48 @@ TEST_F(SceneTest, AwakeRunsForHiddenObjectsButStartWaitsUntilShown) {
     step();
     EXPECT_EQ(count("h:start"), 1);
     EXPECT_EQ(count("h:update"), 1);
+}
+
+// Scripts of hidden objects wait for their start however long they stay
+// hidden; shown, they start in creation order, not in the order shown, and
+// one shown by another's start starts in that same frame.
+TEST_F(SceneTest, WaitingStartsKeepCreationOrder) {
+    GameObject* a = scene.createObject("a");
+    GameObject* b = scene.createObject("b");
+    GameObject* c = scene.createObject("c");
+    GameObject* gone = scene.createObject("gone");
+    for (GameObject* o : {a, c, gone}) {
+        o->setActive(false);
+    }
+    probe(a, "a");
+    probe(b, "b");
+    probe(c, "c");
+    probe(gone, "gone");
+    step(3);
+    scene.destroy(gone); // removed while it waits
+    step();
+    c->setActive(true);
+    a->setActive(true);
+    GameObject* late = scene.createObject("late");
+    probe(late, "late");
+    GameObject* shownByStart = scene.createObject("shownByStart");
+    shownByStart->setActive(false);
+    probe(shownByStart, "shownByStart");
+    probe(scene.createObject("shower"), "shower")->onStart = [shownByStart](Probe&) {
+        shownByStart->setActive(true);
+    };
+    g_calls.clear();
+    step();
+    std::vector<std::string> starts;
+    for (const std::string& call : g_calls) {
+        if (call.ends_with(":start")) {
+            starts.push_back(call);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<std::string>{"a:start", "c:start", "late:start", "shower:start",
+                                                "shownByStart:start"}));
+    EXPECT_EQ(count("shownByStart:update"), 1);
+    EXPECT_EQ(count("gone:start"), 0);
 }
 
 TEST_F(SceneTest, DestructionWaitsForTheEndOfTheFrame) {
