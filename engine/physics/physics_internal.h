@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -268,13 +269,44 @@ struct PhysicsWorld::Impl {
                                               (k.trigger ? 1u : 0u));
         }
     };
+    // Keys to places in a pair list. Open addressing, emptied by a new stamp:
+    // a step that finds no more pairs than an earlier one allocates nothing.
+    class PairIndex {
+    public:
+        void clear();
+        // The place of key, after putting it at `place` if it was not there.
+        std::pair<std::size_t, bool> insert(const Key& key, std::size_t place);
+        bool contains(const Key& key) const;
+
+    private:
+        struct Slot {
+            Key key;
+            std::size_t place = 0;
+            std::uint32_t stamp = 0;
+        };
+        std::size_t find(const Key& key) const; // its slot, or the empty one it would take
+        void grow();
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+        std::uint32_t m_stamp = 1;
+    };
     struct Pair {
         Key key;
         Ref<Collider> a;
         Ref<Collider> b;
         std::vector<ContactPoint> contacts; // normals toward a
     };
+    // The pairs of the last step (the first touchingCount of touching) and
+    // those of the step under way; the two swap after each step, and their
+    // slots keep their contact lists' room.
     std::vector<Pair> touching;
+    std::size_t touchingCount = 0;
+    PairIndex touchingIndex;
+    std::vector<Pair> now;
+    std::size_t nowCount = 0;
+    PairIndex nowIndex;
+    Key lastKey; // most contacts in a row belong to one pair
+    std::size_t lastPlace = SIZE_MAX;
 
     enum class ReportKind {
         TriggerEnter,
@@ -288,9 +320,17 @@ struct PhysicsWorld::Impl {
         ReportKind kind;
         Ref<Collider> a;
         Ref<Collider> b;
-        std::vector<ContactPoint> contacts; // normals toward a
+        // In reportContacts; normals toward a.
+        std::size_t firstContact = 0;
+        std::size_t contactCount = 0;
     };
     std::vector<Report> reports;
+    std::vector<ContactPoint> reportContacts;
+    // What a delivery works through, kept for the next one; a delivery
+    // started by a listener uses lists of its own.
+    std::vector<Report> delivering;
+    std::vector<ContactPoint> deliveringContacts;
+    bool inDelivery = false;
 
     void flush();
     BodyState* nearestBody(const GameObject& o) const;
@@ -318,8 +358,7 @@ struct PhysicsWorld::Impl {
     void syncBody(BodyState& b);
     void writeBack();
     void gatherPairs();
-    void add(std::vector<Pair>& list, std::unordered_map<Key, std::size_t, KeyHash>& index,
-             Collider& a, Collider& b, bool trigger, const ContactPoint* contact);
+    void add(Collider& a, Collider& b, bool trigger, const ContactPoint* contact);
 };
 
 } // namespace engine
