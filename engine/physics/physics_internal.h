@@ -347,6 +347,7 @@ struct PhysicsWorld::Impl {
     void applyBodyProps(BodyState& b);
     void addStatic(btCollisionObject& o);
     void removeObject(btCollisionObject& o);
+    void dropObject(btCollisionObject& o); // out of the world, waking nothing
     void wakeBodiesNear(const btVector3& min, const btVector3& max);
     // A collider that leaves the world, or turns into or out of a trigger,
     // ends its pairs without exit reports.

@@ -100,17 +100,39 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
 }
 
 void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
-    world.addCollisionObject(&o);
     btVector3 min, max;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    if (o.isStaticObject()) {
+        // Statics live in the broadphase alone, where queries and pairs find
+        // them, and stay out of the world's object list: the step walks that
+        // list several times, and a level is mostly statics. Group and mask
+        // are those the world gives statics.
+        o.setBroadphaseHandle(broadphase.createProxy(
+            min, max, o.getCollisionShape()->getShapeType(), &o, btBroadphaseProxy::StaticFilter,
+            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+    } else {
+        world.addCollisionObject(&o);
+    }
     wakeBodiesNear(min, max);
 }
 
 void PhysicsWorld::Impl::removeObject(btCollisionObject& o) {
     btVector3 min, max;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
-    world.removeCollisionObject(&o);
+    dropObject(o);
     wakeBodiesNear(min, max);
+}
+
+void PhysicsWorld::Impl::dropObject(btCollisionObject& o) {
+    if (o.getWorldArrayIndex() >= 0) {
+        world.removeCollisionObject(&o);
+        return;
+    }
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+        broadphase.destroyProxy(proxy, &dispatcher);
+        o.setBroadphaseHandle(nullptr);
+    }
 }
 
 namespace {

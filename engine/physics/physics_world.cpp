@@ -198,7 +198,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (auto& st : w.colliders) {
         if (st->object) {
-            w.world.removeCollisionObject(st->object.get());
+            w.dropObject(*st->object);
         }
         st->component->m_state = nullptr;
         st->component->m_world = nullptr;
