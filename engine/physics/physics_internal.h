@@ -226,6 +226,11 @@ struct PhysicsWorld::Impl {
         world.setGravity(btVector3(0.f, -9.81f, 0.f));
         // Statics are refreshed when they move, not every step.
         world.setForceUpdateAllAabbs(false);
+        // The broadphase refines its set of still proxies by a hundredth
+        // every step, for a hundred steps after each newcomer: with objects
+        // appearing every few seconds that never ends. One pass a step, and a
+        // rebuild after a load (see settleBroadphase), keep it sound for less.
+        broadphase.m_fupdates = 0;
         world.getPairCache()->setOverlapFilterCallback(&filter);
     }
 
@@ -242,6 +247,8 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderState*> controllers;
     std::vector<ColliderState*> untracked;
     std::uint64_t nextSerial = 1;
+    std::size_t staticsThisStep = 0; // put into the broadphase
+    int rebuildIn = 0;               // steps until the broadphase is rebuilt; 0: none due
 
     // What sits on each object that has colliders or a body.
     struct OnObject {
@@ -346,6 +353,7 @@ struct PhysicsWorld::Impl {
     void refreshBody(BodyState& b); // after mass, kinematic or gravity changed
     void applyBodyProps(BodyState& b);
     void addStatic(btCollisionObject& o);
+    void settleBroadphase(); // after each step
     void removeObject(btCollisionObject& o);
     void dropObject(btCollisionObject& o); // out of the world, waking nothing
     void wakeBodiesNear(const btVector3& min, const btVector3& max);

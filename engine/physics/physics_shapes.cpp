@@ -107,6 +107,7 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
         // them, and stay out of the world's object list: the step walks that
         // list several times, and a level is mostly statics. Group and mask
         // are those the world gives statics.
+        ++staticsThisStep;
         o.setBroadphaseHandle(broadphase.createProxy(
             min, max, o.getCollisionShape()->getShapeType(), &o, btBroadphaseProxy::StaticFilter,
             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
@@ -114,6 +115,20 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
         world.addCollisionObject(&o);
     }
     wakeBodiesNear(min, max);
+}
+
+// Statics go into the broadphase's set of still proxies two steps after they
+// came, one by one, which leaves a poor tree after a load: rebuilt once then.
+void PhysicsWorld::Impl::settleBroadphase() {
+    constexpr std::size_t kBatch = 64;
+    constexpr int kSettleSteps = 3;
+    if (staticsThisStep >= kBatch) {
+        rebuildIn = kSettleSteps;
+    }
+    staticsThisStep = 0;
+    if (rebuildIn > 0 && --rebuildIn == 0) {
+        broadphase.optimize();
+    }
 }
 
 void PhysicsWorld::Impl::removeObject(btCollisionObject& o) {

@@ -252,6 +252,7 @@ void PhysicsWorld::step(float dt) {
     w.sync();
     // One step of exactly dt: the frame loop already keeps the fixed rate.
     w.world.stepSimulation(dt, 0, dt);
+    w.settleBroadphase();
     w.writeBack();
     w.gatherPairs();
 }
