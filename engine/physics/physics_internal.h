@@ -135,6 +135,31 @@ struct ColliderState {
     };
     std::vector<Touch> touches;
     bool movedSinceStep = false;
+    // Its last move, for a repeat (see PhysicsWorld::repeatMove).
+    struct LastMove {
+        bool kept = false;
+        std::uint64_t changes = 0; // the world's change count after it
+        glm::vec3 start{0.f};
+        glm::vec3 motion{0.f};
+        int flagsBefore = 0;
+        float stepOffset = 0.f;
+        float slopeLimit = 0.f;
+        int iterations = 0;
+        btVector3 min{0.f, 0.f, 0.f}; // what its queries could reach
+        btVector3 max{0.f, 0.f, 0.f};
+        glm::vec3 pos{0.f};
+        int flags = 0;
+        struct Touch {
+            Ref<Collider> other;
+            std::uint64_t serial = 0; // of other then
+            float distance = 0.f;
+            glm::vec3 point{0.f};
+            glm::vec3 normal{0.f};
+            glm::vec3 dir{0.f};
+            float length = 0.f;
+        };
+        std::vector<Touch> touches;
+    } lastMove;
 };
 
 struct BodyState {
@@ -152,6 +177,7 @@ struct BodyState {
     float mass = 0.f;
     bool kinematic = false;
     bool gravity = true;
+    bool awake = false; // a dynamic body awake when the step under way began
 };
 
 inline Collider* Entry::colliderAt(int childIndex) const {
@@ -247,6 +273,20 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderState*> controllers;
     std::vector<ColliderState*> untracked;
     std::uint64_t nextSerial = 1;
+    // Where things that block controllers appeared, left or moved, newest
+    // last, numbered from 1; the list is dropped when it grows long, and
+    // changes before keptFrom are then unknown.
+    struct Change {
+        std::uint64_t serial;
+        btVector3 min;
+        btVector3 max;
+    };
+    std::vector<Change> changes;
+    std::uint64_t changeCount = 0;
+    std::uint64_t keptFrom = 1;
+    void noteChange(const btVector3& min, const btVector3& max);
+    void noteChange(const btCollisionObject& o);
+    bool changedNear(std::uint64_t since, const btVector3& min, const btVector3& max) const;
     std::size_t staticsThisStep = 0; // put into the broadphase
     int rebuildIn = 0;               // steps until the broadphase is rebuilt; 0: none due
 

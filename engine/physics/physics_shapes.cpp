@@ -201,6 +201,7 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.object->forceActivationState(DISABLE_DEACTIVATION);
         st.object->setUserPointer(&st.entry);
         world.addCollisionObject(st.object.get());
+        noteChange(*st.object);
         return;
     }
 
@@ -242,10 +243,13 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
     st.object->forceActivationState(st.entry.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     st.object->setUserPointer(&st.entry);
     addStatic(*st.object);
+    noteChange(*st.object);
 }
 
 void PhysicsWorld::Impl::unbuild(ColliderState& st) {
+    st.lastMove.kept = false;
     if (st.object) {
+        noteChange(*st.object);
         removeObject(*st.object);
         st.object.reset();
     }
@@ -297,6 +301,7 @@ void PhysicsWorld::Impl::applyBodyProps(BodyState& b) {
 void PhysicsWorld::Impl::rebuildBody(BodyState& b) {
     btRigidBody& body = *b.body;
     if (body.isInWorld()) {
+        noteChange(body);
         world.removeRigidBody(&body);
     }
     auto compound = std::make_unique<btCompoundShape>();
@@ -308,6 +313,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyState& b) {
     b.compound = std::move(compound);
     applyBodyProps(b);
     world.addRigidBody(&body);
+    noteChange(body);
     if (b.kinematic) {
         body.forceActivationState(DISABLE_DEACTIVATION);
     } else {
