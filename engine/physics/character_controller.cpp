@@ -241,48 +241,63 @@ int CharacterController::move(const glm::vec3& motion) {
     w->prepareController(*this);
     const glm::vec3 start = worldCenter();
     const glm::vec3 offset = start - t.position();
-
-    // First out of anything that moved into it, or that it grew into.
-    glm::vec3 from = start;
-    for (int i = 0; i < kPushOutRounds; ++i) {
-        const glm::vec3 push = w->controllerPushOut(*this, from);
-        if (glm::dot(push, push) < 1e-12f) {
-            break;
-        }
-        from += push;
-    }
-
-    using Hit = PhysicsWorld::SweepHit;
-    auto sweep = [&](const glm::vec3& a, const glm::vec3& delta, Hit& hit) {
-        return w->sweepController(*this, a, delta, hit);
-    };
-    const float limit = std::clamp(slopeLimit, 0.f, 89.9f);
-    Mover<Hit, decltype(sweep)> mover(sweep, std::cos(glm::radians(limit)), maxSlideIterations);
-    const bool level = glm::length(glm::vec2(motion.x, motion.z)) > kMinMove;
+    const int flagsBefore = m_flags;
     // Steps are climbed, and stairs followed down, only when walking on ground.
+    const bool level = glm::length(glm::vec2(motion.x, motion.z)) > kMinMove;
     const bool walking = isGrounded() && motion.y <= 0.f && level;
     const float lift = walking ? std::clamp(stepOffset, 0.f, worldHeight()) : 0.f;
-    auto r = mover.run(from, motion, lift, lift);
-    if (lift > 0.f && r.landedSteep) {
-        r = mover.run(from, motion, 0.f, lift); // a step up onto a steep face is no step
+    // How far from the start the queries below can look.
+    const float reach = glm::length(motion) + 2.f * lift + kGroundProbe;
+
+    using Hit = PhysicsWorld::SweepHit;
+    PhysicsWorld::MoveOutcome outcome;
+    if (!w->repeatMove(*this, start, motion, reach, outcome)) {
+        // First out of anything that moved into it, or that it grew into.
+        glm::vec3 from = start;
+        for (int i = 0; i < kPushOutRounds; ++i) {
+            const glm::vec3 push = w->controllerPushOut(*this, from);
+            if (glm::dot(push, push) < 1e-12f) {
+                break;
+            }
+            from += push;
+        }
+
+        auto sweep = [&](const glm::vec3& a, const glm::vec3& delta, Hit& hit) {
+            return w->sweepController(*this, a, delta, hit);
+        };
+        const float limit = std::clamp(slopeLimit, 0.f, 89.9f);
+        Mover<Hit, decltype(sweep)> mover(sweep, std::cos(glm::radians(limit)), maxSlideIterations);
+        auto r = mover.run(from, motion, lift, lift);
+        if (lift > 0.f && r.landedSteep) {
+            r = mover.run(from, motion, 0.f, lift); // a step up onto a steep face is no step
+        }
+        outcome.pos = r.pos;
+        outcome.flags = r.flags;
+        // One report per collider per move, for the first touch.
+        for (const auto& touch : r.touches) {
+            const bool seen = std::any_of(outcome.touches.begin(), outcome.touches.end(),
+                                          [&](const PhysicsWorld::MoveOutcome::Touch& o) {
+                                              return o.hit.collider == touch.hit.collider;
+                                          });
+            if (!seen) {
+                outcome.touches.push_back({touch.hit, touch.dir, touch.length});
+            }
+        }
+        m_flags = outcome.flags;
+        m_lastMotion = outcome.pos - start;
+        t.setPosition(outcome.pos - offset);
+        w->placeController(*this, outcome.pos);
+        w->keepMove(*this, start, motion, reach, flagsBefore, outcome);
+    } else {
+        m_flags = outcome.flags;
+        m_lastMotion = outcome.pos - start;
+        t.setPosition(outcome.pos - offset);
+        w->placeController(*this, outcome.pos);
     }
 
-    m_flags = r.flags;
-    m_lastMotion = r.pos - start;
-    t.setPosition(r.pos - offset);
-    w->placeController(*this, r.pos);
-
-    // One report per collider per move, for the first touch.
     std::vector<Hit> touched;
-    std::vector<std::size_t> firstTouch;
-    for (std::size_t i = 0; i < r.touches.size(); ++i) {
-        const Hit& h = r.touches[i].hit;
-        const bool seen = std::any_of(touched.begin(), touched.end(),
-                                      [&](const Hit& o) { return o.collider == h.collider; });
-        if (!seen) {
-            touched.push_back(h);
-            firstTouch.push_back(i);
-        }
+    for (const auto& touch : outcome.touches) {
+        touched.push_back(touch.hit);
     }
     w->noteControllerMove(*this, touched);
 
@@ -296,7 +311,7 @@ int CharacterController::move(const glm::vec3& motion) {
         if (!physics_detail::live(this) || !physics_detail::live(other)) {
             continue;
         }
-        const auto& touch = r.touches[firstTouch[i]];
+        const auto& touch = outcome.touches[i];
         ControllerHit hit;
         hit.controller = this;
         hit.collider = other;

@@ -149,8 +149,12 @@ void PhysicsWorld::placeController(CharacterController& c, const glm::vec3& cent
     if (!st || !st->object) {
         return;
     }
-    st->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    m_impl->world.updateSingleAabb(st->object.get());
+    if (toGlm(st->object->getWorldTransform().getOrigin()) != center) {
+        m_impl->noteChange(*st->object);
+        st->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+        m_impl->world.updateSingleAabb(st->object.get());
+        m_impl->noteChange(*st->object);
+    }
     st->placement = placementOf(*st->owner);
 }
 
@@ -173,6 +177,121 @@ void PhysicsWorld::noteControllerMove(CharacterController& c,
         if (!known && h.collider && h.collider->m_state) {
             st->touches.push_back({h.collider, h.collider->m_state->serial, h.point, h.normal});
         }
+    }
+}
+
+// Changes near controllers
+
+void PhysicsWorld::Impl::noteChange(const btVector3& min, const btVector3& max) {
+    // Long enough for the changes of many frames; controllers that have not
+    // moved for longer simply query again.
+    constexpr std::size_t kMaxChanges = 4096;
+    if (controllers.empty()) {
+        keptFrom = ++changeCount + 1;
+        changes.clear();
+        return;
+    }
+    if (changes.size() >= kMaxChanges) {
+        changes.clear();
+        keptFrom = changeCount + 1;
+    }
+    changes.push_back(Change{++changeCount, min, max});
+}
+
+void PhysicsWorld::Impl::noteChange(const btCollisionObject& o) {
+    btVector3 min, max;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    noteChange(min, max);
+}
+
+bool PhysicsWorld::Impl::changedNear(std::uint64_t since, const btVector3& min,
+                                     const btVector3& max) const {
+    if (since + 1 < keptFrom) {
+        return true;
+    }
+    for (auto it = changes.rbegin(); it != changes.rend() && it->serial > since; ++it) {
+        if (it->min.x() <= max.x() && it->max.x() >= min.x() && it->min.y() <= max.y() &&
+            it->max.y() >= min.y() && it->min.z() <= max.z() && it->max.z() >= min.z()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// What the queries of a move of up to `reach` from `start` can touch, with
+// room for Bullet's margins.
+void moveReach(const ColliderState& st, const glm::vec3& start, float reach, btVector3& min,
+               btVector3& max) {
+    constexpr float kSlack = 0.25f;
+    const float r = st.builtRadius + st.builtSkin + reach + kSlack;
+    const float h = 0.5f * st.builtHeight + st.builtSkin + reach + kSlack;
+    min = toBt(start - glm::vec3(r, h, r));
+    max = toBt(start + glm::vec3(r, h, r));
+}
+
+} // namespace
+
+bool PhysicsWorld::repeatMove(const CharacterController& c, const glm::vec3& start,
+                              const glm::vec3& motion, float reach, MoveOutcome& out) const {
+    const ColliderState* st = c.m_state;
+    if (!st || !st->object || !st->lastMove.kept) {
+        return false;
+    }
+    const ColliderState::LastMove& m = st->lastMove;
+    if (m.start != start || m.motion != motion || m.flagsBefore != c.collisionFlags() ||
+        m.stepOffset != c.stepOffset || m.slopeLimit != c.slopeLimit ||
+        m.iterations != c.maxSlideIterations) {
+        return false;
+    }
+    btVector3 min, max;
+    moveReach(*st, start, reach, min, max);
+    if (m.min != min || m.max != max || m_impl->changedNear(m.changes, min, max)) {
+        return false;
+    }
+    for (const ColliderState::LastMove::Touch& t : m.touches) {
+        if (!m_impl->current(t.other, t.serial)) {
+            return false;
+        }
+    }
+    out.pos = m.pos;
+    out.flags = m.flags;
+    out.touches.clear();
+    for (const ColliderState::LastMove::Touch& t : m.touches) {
+        out.touches.push_back(
+            {SweepHit{t.other.get(), t.distance, t.point, t.normal}, t.dir, t.length});
+    }
+    return true;
+}
+
+void PhysicsWorld::keepMove(CharacterController& c, const glm::vec3& start, const glm::vec3& motion,
+                            float reach, int flagsBefore, const MoveOutcome& outcome) {
+    ColliderState* st = c.m_state;
+    if (!st || !st->object) {
+        return;
+    }
+    ColliderState::LastMove& m = st->lastMove;
+    m.kept = true;
+    m.changes = m_impl->changeCount;
+    m.start = start;
+    m.motion = motion;
+    m.flagsBefore = flagsBefore;
+    m.stepOffset = c.stepOffset;
+    m.slopeLimit = c.slopeLimit;
+    m.iterations = c.maxSlideIterations;
+    moveReach(*st, start, reach, m.min, m.max);
+    m.pos = outcome.pos;
+    m.flags = outcome.flags;
+    m.touches.clear();
+    for (const MoveOutcome::Touch& t : outcome.touches) {
+        Collider* other = t.hit.collider;
+        if (!other || !other->m_state) {
+            m.kept = false; // cannot be checked later
+            return;
+        }
+        m.touches.push_back({other, other->m_state->serial, t.hit.distance, t.hit.point,
+                             t.hit.normal, t.dir, t.length});
     }
 }
 

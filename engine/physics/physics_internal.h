@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -134,6 +135,31 @@ struct ColliderState {
     };
     std::vector<Touch> touches;
     bool movedSinceStep = false;
+    // Its last move, for a repeat (see PhysicsWorld::repeatMove).
+    struct LastMove {
+        bool kept = false;
+        std::uint64_t changes = 0; // the world's change count after it
+        glm::vec3 start{0.f};
+        glm::vec3 motion{0.f};
+        int flagsBefore = 0;
+        float stepOffset = 0.f;
+        float slopeLimit = 0.f;
+        int iterations = 0;
+        btVector3 min{0.f, 0.f, 0.f}; // what its queries could reach
+        btVector3 max{0.f, 0.f, 0.f};
+        glm::vec3 pos{0.f};
+        int flags = 0;
+        struct Touch {
+            Ref<Collider> other;
+            std::uint64_t serial = 0; // of other then
+            float distance = 0.f;
+            glm::vec3 point{0.f};
+            glm::vec3 normal{0.f};
+            glm::vec3 dir{0.f};
+            float length = 0.f;
+        };
+        std::vector<Touch> touches;
+    } lastMove;
 };
 
 struct BodyState {
@@ -151,6 +177,7 @@ struct BodyState {
     float mass = 0.f;
     bool kinematic = false;
     bool gravity = true;
+    bool awake = false; // a dynamic body awake when the step under way began
 };
 
 inline Collider* Entry::colliderAt(int childIndex) const {
@@ -225,6 +252,11 @@ struct PhysicsWorld::Impl {
         world.setGravity(btVector3(0.f, -9.81f, 0.f));
         // Statics are refreshed when they move, not every step.
         world.setForceUpdateAllAabbs(false);
+        // The broadphase refines its set of still proxies by a hundredth
+        // every step, for a hundred steps after each newcomer: with objects
+        // appearing every few seconds that never ends. One pass a step, and a
+        // rebuild after a load (see settleBroadphase), keep it sound for less.
+        broadphase.m_fupdates = 0;
         world.getPairCache()->setOverlapFilterCallback(&filter);
     }
 
@@ -241,6 +273,22 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderState*> controllers;
     std::vector<ColliderState*> untracked;
     std::uint64_t nextSerial = 1;
+    // Where things that block controllers appeared, left or moved, newest
+    // last, numbered from 1; the list is dropped when it grows long, and
+    // changes before keptFrom are then unknown.
+    struct Change {
+        std::uint64_t serial;
+        btVector3 min;
+        btVector3 max;
+    };
+    std::vector<Change> changes;
+    std::uint64_t changeCount = 0;
+    std::uint64_t keptFrom = 1;
+    void noteChange(const btVector3& min, const btVector3& max);
+    void noteChange(const btCollisionObject& o);
+    bool changedNear(std::uint64_t since, const btVector3& min, const btVector3& max) const;
+    std::size_t staticsThisStep = 0; // put into the broadphase
+    int rebuildIn = 0;               // steps until the broadphase is rebuilt; 0: none due
 
     // What sits on each object that has colliders or a body.
     struct OnObject {
@@ -268,13 +316,44 @@ struct PhysicsWorld::Impl {
                                               (k.trigger ? 1u : 0u));
         }
     };
+    // Keys to places in a pair list. Open addressing, emptied by a new stamp:
+    // a step that finds no more pairs than an earlier one allocates nothing.
+    class PairIndex {
+    public:
+        void clear();
+        // The place of key, after putting it at `place` if it was not there.
+        std::pair<std::size_t, bool> insert(const Key& key, std::size_t place);
+        bool contains(const Key& key) const;
+
+    private:
+        struct Slot {
+            Key key;
+            std::size_t place = 0;
+            std::uint32_t stamp = 0;
+        };
+        std::size_t find(const Key& key) const; // its slot, or the empty one it would take
+        void grow();
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+        std::uint32_t m_stamp = 1;
+    };
     struct Pair {
         Key key;
         Ref<Collider> a;
         Ref<Collider> b;
         std::vector<ContactPoint> contacts; // normals toward a
     };
+    // The pairs of the last step (the first touchingCount of touching) and
+    // those of the step under way; the two swap after each step, and their
+    // slots keep their contact lists' room.
     std::vector<Pair> touching;
+    std::size_t touchingCount = 0;
+    PairIndex touchingIndex;
+    std::vector<Pair> now;
+    std::size_t nowCount = 0;
+    PairIndex nowIndex;
+    Key lastKey; // most contacts in a row belong to one pair
+    std::size_t lastPlace = SIZE_MAX;
 
     enum class ReportKind {
         TriggerEnter,
@@ -288,9 +367,17 @@ struct PhysicsWorld::Impl {
         ReportKind kind;
         Ref<Collider> a;
         Ref<Collider> b;
-        std::vector<ContactPoint> contacts; // normals toward a
+        // In reportContacts; normals toward a.
+        std::size_t firstContact = 0;
+        std::size_t contactCount = 0;
     };
     std::vector<Report> reports;
+    std::vector<ContactPoint> reportContacts;
+    // What a delivery works through, kept for the next one; a delivery
+    // started by a listener uses lists of its own.
+    std::vector<Report> delivering;
+    std::vector<ContactPoint> deliveringContacts;
+    bool inDelivery = false;
 
     void flush();
     BodyState* nearestBody(const GameObject& o) const;
@@ -306,7 +393,9 @@ struct PhysicsWorld::Impl {
     void refreshBody(BodyState& b); // after mass, kinematic or gravity changed
     void applyBodyProps(BodyState& b);
     void addStatic(btCollisionObject& o);
+    void settleBroadphase(); // after each step
     void removeObject(btCollisionObject& o);
+    void dropObject(btCollisionObject& o); // out of the world, waking nothing
     void wakeBodiesNear(const btVector3& min, const btVector3& max);
     // A collider that leaves the world, or turns into or out of a trigger,
     // ends its pairs without exit reports.
@@ -318,8 +407,7 @@ struct PhysicsWorld::Impl {
     void syncBody(BodyState& b);
     void writeBack();
     void gatherPairs();
-    void add(std::vector<Pair>& list, std::unordered_map<Key, std::size_t, KeyHash>& index,
-             Collider& a, Collider& b, bool trigger, const ContactPoint* contact);
+    void add(Collider& a, Collider& b, bool trigger, const ContactPoint* contact);
 };
 
 } // namespace engine

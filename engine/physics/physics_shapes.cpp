@@ -100,17 +100,54 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
 }
 
 void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
-    world.addCollisionObject(&o);
     btVector3 min, max;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+    if (o.isStaticObject()) {
+        // Statics live in the broadphase alone, where queries and pairs find
+        // them, and stay out of the world's object list: the step walks that
+        // list several times, and a level is mostly statics. Group and mask
+        // are those the world gives statics.
+        ++staticsThisStep;
+        o.setBroadphaseHandle(broadphase.createProxy(
+            min, max, o.getCollisionShape()->getShapeType(), &o, btBroadphaseProxy::StaticFilter,
+            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+    } else {
+        world.addCollisionObject(&o);
+    }
     wakeBodiesNear(min, max);
+}
+
+// Statics go into the broadphase's set of still proxies two steps after they
+// came, one by one, which leaves a poor tree after a load: rebuilt once then.
+void PhysicsWorld::Impl::settleBroadphase() {
+    constexpr std::size_t kBatch = 64;
+    constexpr int kSettleSteps = 3;
+    if (staticsThisStep >= kBatch) {
+        rebuildIn = kSettleSteps;
+    }
+    staticsThisStep = 0;
+    if (rebuildIn > 0 && --rebuildIn == 0) {
+        broadphase.optimize();
+    }
 }
 
 void PhysicsWorld::Impl::removeObject(btCollisionObject& o) {
     btVector3 min, max;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
-    world.removeCollisionObject(&o);
+    dropObject(o);
     wakeBodiesNear(min, max);
+}
+
+void PhysicsWorld::Impl::dropObject(btCollisionObject& o) {
+    if (o.getWorldArrayIndex() >= 0) {
+        world.removeCollisionObject(&o);
+        return;
+    }
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+        broadphase.destroyProxy(proxy, &dispatcher);
+        o.setBroadphaseHandle(nullptr);
+    }
 }
 
 namespace {
@@ -164,6 +201,7 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.object->forceActivationState(DISABLE_DEACTIVATION);
         st.object->setUserPointer(&st.entry);
         world.addCollisionObject(st.object.get());
+        noteChange(*st.object);
         return;
     }
 
@@ -205,10 +243,13 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
     st.object->forceActivationState(st.entry.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     st.object->setUserPointer(&st.entry);
     addStatic(*st.object);
+    noteChange(*st.object);
 }
 
 void PhysicsWorld::Impl::unbuild(ColliderState& st) {
+    st.lastMove.kept = false;
     if (st.object) {
+        noteChange(*st.object);
         removeObject(*st.object);
         st.object.reset();
     }
@@ -260,6 +301,7 @@ void PhysicsWorld::Impl::applyBodyProps(BodyState& b) {
 void PhysicsWorld::Impl::rebuildBody(BodyState& b) {
     btRigidBody& body = *b.body;
     if (body.isInWorld()) {
+        noteChange(body);
         world.removeRigidBody(&body);
     }
     auto compound = std::make_unique<btCompoundShape>();
@@ -271,6 +313,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyState& b) {
     b.compound = std::move(compound);
     applyBodyProps(b);
     world.addRigidBody(&body);
+    noteChange(body);
     if (b.kinematic) {
         body.forceActivationState(DISABLE_DEACTIVATION);
     } else {

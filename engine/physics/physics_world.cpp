@@ -62,9 +62,11 @@ void PhysicsWorld::Impl::syncController(ColliderState& st) {
     if (p != st.placement && st.object) {
         auto& cc = static_cast<CharacterController&>(*st.component);
         st.placement = p;
+        noteChange(*st.object);
         st.object->setWorldTransform(
             makeTransform(cc.worldCenter(), glm::quat(1.f, 0.f, 0.f, 0.f)));
         world.updateSingleAabb(st.object.get());
+        noteChange(*st.object);
         st.touches.clear(); // it was put somewhere else, not moved there
     }
 }
@@ -100,9 +102,11 @@ void PhysicsWorld::Impl::syncCollider(ColliderState& st) {
     }
     btVector3 min, max;
     st.object->getCollisionShape()->getAabb(st.object->getWorldTransform(), min, max);
+    noteChange(min, max);
     st.placement = p;
     st.object->setWorldTransform(makeTransform(p.position + p.rotation * st.offset, p.rotation));
     world.updateSingleAabb(st.object.get());
+    noteChange(*st.object);
     if (!st.entry.moving) {
         wakeBodiesNear(min, max);
         st.object->getCollisionShape()->getAabb(st.object->getWorldTransform(), min, max);
@@ -116,6 +120,7 @@ void PhysicsWorld::Impl::syncBody(BodyState& b) {
         return;
     }
     b.placement = p;
+    noteChange(*b.body);
     const btTransform t = makeTransform(p.position, p.rotation);
     b.body->setWorldTransform(t);
     if (!b.kinematic) {
@@ -124,6 +129,7 @@ void PhysicsWorld::Impl::syncBody(BodyState& b) {
         b.body->activate(true);
     }
     world.updateSingleAabb(b.body.get());
+    noteChange(*b.body);
 }
 
 void PhysicsWorld::Impl::sync() {
@@ -198,7 +204,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (auto& st : w.colliders) {
         if (st->object) {
-            w.world.removeCollisionObject(st->object.get());
+            w.dropObject(*st->object);
         }
         st->component->m_state = nullptr;
         st->component->m_world = nullptr;
@@ -250,8 +256,35 @@ void PhysicsWorld::step(float dt) {
     }
     Impl& w = *m_impl;
     w.sync();
+    // Bodies that Bullet moves: where they were and where they end up.
+    const bool watched = !w.controllers.empty();
+    if (watched) {
+        for (auto& b : w.bodies) {
+            b->awake = !b->kinematic && b->body->isActive();
+            if (b->awake) {
+                w.noteChange(*b->body);
+            }
+        }
+    }
     // One step of exactly dt: the frame loop already keeps the fixed rate.
     w.world.stepSimulation(dt, 0, dt);
+    if (watched) {
+        for (auto& b : w.bodies) {
+            if (b->kinematic || !(b->awake || b->body->isActive())) {
+                continue;
+            }
+            btVector3 min, max;
+            b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), min, max);
+            if (!b->awake) {
+                // Woken within the step: it came from no further than its speed reaches.
+                const btScalar reach = b->body->getLinearVelocity().length() * dt + 0.1f;
+                min -= btVector3(reach, reach, reach);
+                max += btVector3(reach, reach, reach);
+            }
+            w.noteChange(min, max);
+        }
+    }
+    w.settleBroadphase();
     w.writeBack();
     w.gatherPairs();
 }
@@ -395,6 +428,7 @@ void PhysicsWorld::detach(Rigidbody& rb, bool restoreColliders) {
     rb.m_velocity = toGlm(b->body->getLinearVelocity());
     rb.m_angularVelocity = toGlm(b->body->getAngularVelocity());
     if (b->body->isInWorld()) {
+        w.noteChange(*b->body);
         w.world.removeRigidBody(b->body.get());
     }
     rb.m_state = nullptr;

@@ -114,6 +114,25 @@ private:
     void placeController(CharacterController& controller, const glm::vec3& center);
     // What one move touched; these are its contacts at the next step.
     void noteControllerMove(CharacterController& controller, const std::vector<SweepHit>& touches);
+    // A move's outcome: where it ended, its flags, and the first touch of
+    // each collider it touched, in order.
+    struct MoveOutcome {
+        struct Touch {
+            SweepHit hit;
+            glm::vec3 dir{0.f};
+            float length = 0.f;
+        };
+        glm::vec3 pos{0.f};
+        int flags = 0;
+        std::vector<Touch> touches;
+    };
+    // A controller asking for the same move from the same place as last time
+    // gets the same outcome while nothing it could meet came, went or moved
+    // within `reach` of its capsule: resting ones cost no queries.
+    bool repeatMove(const CharacterController& controller, const glm::vec3& start,
+                    const glm::vec3& motion, float reach, MoveOutcome& out) const;
+    void keepMove(CharacterController& controller, const glm::vec3& start, const glm::vec3& motion,
+                  float reach, int flagsBefore, const MoveOutcome& outcome);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

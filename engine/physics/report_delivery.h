@@ -25,9 +25,26 @@ inline bool live(const Collider* c) {
 // callers have checked both colliders; only a call can change that, so the
 // checks are repeated after calls only.
 template <class Fn> void deliver(GameObject& target, Collider& self, Collider& other, Fn&& call) {
-    const std::vector<Component*> components = target.getComponents<Component>();
+    // Those on the object now: listeners may add components, which do not
+    // hear of this. Objects hold few, so the copy mostly stays on the stack.
+    const auto& list = target.components();
+    constexpr std::size_t kOnStack = 16;
+    Component* onStack[kOnStack];
+    std::vector<Component*> onHeap;
+    Component** components = onStack;
+    if (list.size() > kOnStack) {
+        onHeap.resize(list.size());
+        components = onHeap.data();
+    }
+    std::size_t count = 0;
+    for (const auto& c : list) {
+        if (!c->destroyPending()) {
+            components[count++] = c.get();
+        }
+    }
     bool called = false;
-    for (Component* c : components) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components[i];
         auto* listener = dynamic_cast<PhysicsListener*>(c);
         if (!listener) {
             continue;

@@ -211,3 +211,138 @@ TEST_F(CharacterControllerTest, ControllersBlockEachOther) {
 }
 
 } // namespace
+
+// A controller resting on a pad, making the same small downward move every
+// frame as the game's movement does, notices every change around it at its
+// next move: ground that goes or moves, and things that come into it. The
+// cases stand far apart in one world, so each change is near one of them only.
+TEST_F(CharacterControllerTest, ARestingControllerNoticesWhatChangesAroundIt) {
+    struct Case {
+        const char* what;
+        // Acts on the case's pad and controller; returns the place it should
+        // then settle at, relative to where it rested.
+        std::function<glm::vec3(GameObject& pad, CharacterController& c)> act;
+        bool falls = false; // instead: ends there, give or take its skin
+    };
+    auto solid = [this](const char* name, const glm::vec3& at, const glm::vec3& size) {
+        return box(name, at, size);
+    };
+    const Case cases[] = {
+        {"pad destroyed",
+         [this](GameObject& pad, CharacterController&) {
+             scene.destroy(&pad);
+             return glm::vec3(0.f);
+         },
+         true},
+        {"pad hidden",
+         [](GameObject& pad, CharacterController&) {
+             pad.setActive(false);
+             return glm::vec3(0.f);
+         },
+         true},
+        {"pad's collider off",
+         [](GameObject& pad, CharacterController&) {
+             pad.getComponent<engine::BoxCollider>()->setEnabled(false);
+             return glm::vec3(0.f);
+         },
+         true},
+        {"pad moved away",
+         [](GameObject& pad, CharacterController&) {
+             pad.transform().localPosition.x += 20.f;
+             return glm::vec3(0.f);
+         },
+         true},
+        {"pad raised into it",
+         [](GameObject& pad, CharacterController&) {
+             pad.transform().localPosition.y += 0.3f;
+             return glm::vec3(0.f, 0.3f, 0.f);
+         }},
+        {"pad scaled up into it",
+         [](GameObject& pad, CharacterController&) {
+             pad.transform().localScale.y = 1.4f; // its top 0.2 higher
+             return glm::vec3(0.f, 0.2f, 0.f);
+         }},
+        {"a wall made in its side",
+         [&](GameObject&, CharacterController& c) {
+             // Its near face 0.2 into the capsule's right side.
+             solid("Wall", c.transform().position() + glm::vec3(0.8f, 0.f, 0.f), {1.f, 3.f, 3.f});
+             return glm::vec3(-0.2f, 0.f, 0.f);
+         }},
+        {"a kinematic body moved into its side",
+         [&](GameObject&, CharacterController& c) {
+             GameObject* b = solid("Mover", c.transform().position() + glm::vec3(5.f, 0.f, 0.f),
+                                   {1.f, 3.f, 3.f});
+             b->addComponent<engine::Rigidbody>()->isKinematic = true;
+             step();
+             b->transform().localPosition.x -= 4.2f;
+             return glm::vec3(-0.2f, 0.f, 0.f);
+         }},
+    };
+    struct Setup {
+        GameObject* pad;
+        CharacterController* c;
+        glm::vec3 rest;
+    };
+    std::vector<Setup> setups;
+    float z = 0.f;
+    for (const Case& k : cases) {
+        GameObject* pad = solid("Pad", {0.f, -0.5f, z}, {2.f, 1.f, 2.f});
+        CharacterController* c = controller({0.f, 1.02f, z}, k.what);
+        setups.push_back({pad, c, {}});
+        z += 30.f;
+    }
+    // The same move all along: the one after a change is no different.
+    const glm::vec3 press(0.f, -0.05f, 0.f);
+    for (int i = 0; i < 40; ++i) {
+        for (Setup& s : setups) {
+            s.c->move(press);
+        }
+        step();
+    }
+    for (Setup& s : setups) {
+        ASSERT_TRUE(s.c->isGrounded()) << s.c->gameObject().name();
+        s.rest = s.c->transform().position();
+    }
+    std::vector<glm::vec3> expected;
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+        expected.push_back(setups[i].rest + cases[i].act(*setups[i].pad, *setups[i].c));
+    }
+    step();
+    for (int i = 0; i < 40; ++i) {
+        for (Setup& s : setups) {
+            s.c->move(press);
+        }
+        step();
+    }
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+        const glm::vec3 at = setups[i].c->transform().position();
+        if (cases[i].falls) {
+            EXPECT_LT(at.y, setups[i].rest.y - 1.f) << cases[i].what;
+        } else {
+            const float within = setups[i].c->skinWidth + 5e-3f;
+            EXPECT_NEAR(at.x, expected[i].x, within) << cases[i].what;
+            EXPECT_NEAR(at.y, expected[i].y, within) << cases[i].what;
+            EXPECT_NEAR(at.z, expected[i].z, within) << cases[i].what;
+            EXPECT_TRUE(setups[i].c->isGrounded()) << cases[i].what;
+        }
+    }
+}
+
+// A resting controller reports its ground at every move, as a walking one does.
+TEST_F(CharacterControllerTest, ARestingControllerHitsItsGroundAtEveryMove) {
+    floor();
+    CharacterController* c = controller({0.f, 1.02f, 0.f});
+    auto* rec = c->gameObject().addComponent<Recorder>();
+    settle(*c);
+    step();
+    rec->hits.clear();
+    rec->events.clear();
+    for (int i = 0; i < 10; ++i) {
+        c->move({0.f, -0.01f, 0.f});
+        step();
+    }
+    EXPECT_EQ(rec->count("hit:Floor"), 10);
+    ASSERT_FALSE(rec->hits.empty());
+    EXPECT_GT(rec->hits.back().normal.y, 0.99f);
+    EXPECT_EQ(rec->count("collisionStay:Floor"), 10);
+}

@@ -169,3 +169,41 @@ TEST_F(RaycastTest, RaysStartingInsideAColliderDoNotHitIt) {
 }
 
 } // namespace
+
+// A load's worth of statics, then the steps in which the world settles them,
+// then more coming, going and moving: every ray sees exactly what stands there.
+TEST_F(RaycastTest, RaysFindEveryStaticOfALoadAndOfLaterChanges) {
+    constexpr int kSide = 12;
+    auto at = [](int i) {
+        return glm::vec3(3.f * static_cast<float>(i % kSide), 0.f,
+                         3.f * static_cast<float>(i / kSide));
+    };
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        boxes.push_back(box("Box" + std::to_string(i), at(i), {1.f, 1.f, 1.f}));
+    }
+    auto downAt = [&](const glm::vec3& p) {
+        RaycastHit hit;
+        return world.raycast(p + glm::vec3(0.f, 10.f, 0.f), {0.f, -1.f, 0.f}, 20.f, hit)
+                   ? hit.gameObject()->name()
+                   : std::string();
+    };
+    for (int frame = 0; frame < 8; ++frame) {
+        for (int i = 0; i < kSide * kSide; i += 7) {
+            ASSERT_EQ(downAt(at(i)), "Box" + std::to_string(i)) << "frame " << frame;
+        }
+        step();
+    }
+    GameObject* late = box("Late", at(0) + glm::vec3(1.5f, 0.f, 0.f), {1.f, 1.f, 1.f});
+    scene.destroy(boxes[5]);
+    boxes[6]->transform().localPosition.y = -20.f;
+    step(4);
+    EXPECT_EQ(downAt(at(0) + glm::vec3(1.5f, 0.f, 0.f)), late->name());
+    EXPECT_EQ(downAt(at(5)), "");
+    EXPECT_EQ(downAt(at(6)), "");
+    for (int i = 0; i < kSide * kSide; ++i) {
+        if (i != 5 && i != 6) {
+            EXPECT_EQ(downAt(at(i)), "Box" + std::to_string(i));
+        }
+    }
+}

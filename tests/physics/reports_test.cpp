@@ -196,3 +196,53 @@ TEST_F(ReportsTest, ScriptsMayDestroyOrHideThingsInsideReports) {
 }
 
 } // namespace
+
+// Many pairs at once, some leaving and coming back while the others stay:
+// each pair keeps its own history and only its own contacts from step to step.
+TEST_F(ReportsTest, ManyPairsKeepTheirOwnReportsAsTheyComeAndGo) {
+    constexpr int kPairs = 40;
+    std::vector<Recorder*> posts;
+    std::vector<GameObject*> movers;
+    auto home = [](int i) { return glm::vec3(4.f * static_cast<float>(i), 0.4f, 0.f); };
+    auto away = [](int i) { return glm::vec3(4.f * static_cast<float>(i), 0.4f, 10.f); };
+    for (int i = 0; i < kPairs; ++i) {
+        posts.push_back(box("Post", home(i) - glm::vec3(0.f, 0.4f, 0.f), {1.f, 1.f, 1.f})
+                            ->addComponent<Recorder>());
+        GameObject* m = box("Mover" + std::to_string(i), away(i), {1.f, 1.f, 1.f});
+        m->addComponent<engine::Rigidbody>()->isKinematic = true;
+        movers.push_back(m);
+    }
+    auto place = [&](bool evensHome, bool oddsHome) {
+        for (int i = 0; i < kPairs; ++i) {
+            movers[i]->transform().localPosition =
+                (i % 2 ? oddsHome : evensHome) ? home(i) : away(i);
+        }
+    };
+    place(true, true);
+    step(3);
+    place(false, true);
+    step(2);
+    place(true, true);
+    step(2);
+    place(true, false);
+    step(1);
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string m = "Mover" + std::to_string(i);
+        const std::vector<std::string> even = {
+            "collisionEnter:" + m, "collisionStay:" + m, "collisionStay:" + m, "collisionExit:" + m,
+            "collisionEnter:" + m, "collisionStay:" + m, "collisionStay:" + m};
+        std::vector<std::string> odd(7, "collisionStay:" + m);
+        odd.front() = "collisionEnter:" + m;
+        odd.push_back("collisionExit:" + m);
+        EXPECT_EQ(posts[i]->events, i % 2 ? odd : even) << "post " << i;
+        for (const engine::Collision& c : posts[i]->collisions) {
+            ASSERT_EQ(c.collider->gameObject().name(), m);
+            // A box on a box touches in at most four points.
+            EXPECT_GE(c.contacts.size(), 1u);
+            EXPECT_LE(c.contacts.size(), 4u) << "post " << i;
+            for (const engine::ContactPoint& p : c.contacts) {
+                EXPECT_NEAR(p.point.x, home(i).x, 0.6f) << "post " << i;
+            }
+        }
+    }
+}

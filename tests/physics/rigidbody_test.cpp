@@ -190,3 +190,55 @@ TEST_F(RigidbodyTest, RaysTellWhichOfABodysCollidersTheyHit) {
 }
 
 } // namespace
+
+// A body that came to rest on a static falls once the static is gone or has
+// moved away, and lands on a static put under it later.
+TEST_F(RigidbodyTest, ARestingBodyFollowsWhatHappensToTheStaticBelowIt) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::Scene&, GameObject&)> act;
+    };
+    const Case cases[] = {
+        {"destroyed", [](engine::Scene& s, GameObject& f) { s.destroy(&f); }},
+        {"hidden", [](engine::Scene&, GameObject& f) { f.setActive(false); }},
+        {"moved away",
+         [](engine::Scene&, GameObject& f) { f.transform().localPosition.x += 10.f; }},
+        {"collider off",
+         [](engine::Scene&, GameObject& f) {
+             f.getComponent<engine::BoxCollider>()->setEnabled(false);
+         }},
+    };
+    for (const Case& k : cases) {
+        engine::Runtime rt;
+        engine::PhysicsWorld world;
+        rt.addSystem(&world);
+        auto make = [&](const std::string& name, const glm::vec3& at, const glm::vec3& size) {
+            GameObject* o = rt.scene.createObject(name);
+            o->transform().localPosition = at;
+            o->addComponent<engine::BoxCollider>()->size = size;
+            return o;
+        };
+        GameObject* floor = make("Floor", {0.f, -0.5f, 0.f}, {4.f, 1.f, 4.f});
+        GameObject* crate = make("Crate", {0.f, 1.f, 0.f}, {1.f, 1.f, 1.f});
+        crate->addComponent<Rigidbody>();
+        for (int i = 0; i < 200; ++i) { // long enough to fall asleep
+            rt.frame(kDt);
+        }
+        ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.02f) << k.what;
+        k.act(rt.scene, *floor);
+        for (int i = 0; i < 30; ++i) {
+            rt.frame(kDt);
+        }
+        EXPECT_LT(crate->transform().position().y, -1.f) << k.what;
+        // A new static a little below catches it.
+        make("Ledge", crate->transform().position() - glm::vec3(0.f, 3.f, 0.f), {4.f, 1.f, 4.f});
+        for (int i = 0; i < 100; ++i) {
+            rt.frame(kDt);
+        }
+        const glm::vec3 at = crate->transform().position();
+        for (int i = 0; i < 20; ++i) {
+            rt.frame(kDt);
+        }
+        EXPECT_NEAR(crate->transform().position().y, at.y, 1e-3f) << k.what << ": landed";
+    }
+}
