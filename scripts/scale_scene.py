@@ -14,7 +14,9 @@ enemies of its own). Objects that hold a one-per-scene manager and
 screen canvases are not copied: a second manager would take over the first.
 References in the copies find the original objects (the loader resolves a
 name to its first object), so the copies run but do not change the game in
-the original tile. Prints the number of scene objects scene 1 then has.
+the original tile. Strips of ground join neighbouring tiles, so that the
+whole world is one walkable area, as a bigger world would be. Prints the
+number of scene objects scene 1 then has.
 """
 import copy
 import json
@@ -24,6 +26,7 @@ import shutil
 import sys
 
 TILE = 130.0  # metres between tile centres; the meadow reaches about 58 out
+HALF = 60.0  # half the ground's side
 TILES_FILE = "scale_tiles.json"
 SCENE = "scene1.json"
 
@@ -83,6 +86,37 @@ def tile_cells(n):
     return cells[:n]
 
 
+def ground_piece(scene_dir):
+    # The meadow's ground, whose look and height the joins take.
+    for o in load(os.path.join(scene_dir, "world.json")).get("objects", []):
+        if o.get("name") == "Ground North":
+            return o
+    raise SystemExit("scale_scene: world.json has no 'Ground North'")
+
+
+def joins(cells, ground):
+    # Ground over the gap between each two neighbouring tiles, so that the
+    # copies make one walkable area with the original, as a bigger world
+    # would, and the original keeps its navigation mesh.
+    taken = set(cells)
+    gap = TILE - 2 * HALF
+    out = []
+    for (x, z) in cells:
+        for dx, dz in ((1, 0), (0, 1)):
+            if (x + dx, z + dz) not in taken:
+                continue
+            o = copy.deepcopy(ground)
+            o["name"] = "Join %d %d %d %d" % (x, z, x + dx, z + dz)
+            y = o["position"][1]
+            size = [gap, 6, 2 * HALF] if dx else [2 * HALF, 6, gap]
+            o["position"] = [x * TILE + dx * (HALF + gap / 2), y, z * TILE + dz * (HALF + gap / 2)]
+            for c in o.get("components", []):
+                if "size" in c:
+                    c["size"] = size
+            out.append(o)
+    return out
+
+
 def main(argv):
     args = [a for a in argv if not a.startswith("--")]
     flags = {a for a in argv if a.startswith("--")}
@@ -110,6 +144,7 @@ def main(argv):
             "position": [x * TILE, 0, z * TILE],
             "children": copy.deepcopy(one),
         })
+    tiles.extend(joins([(0, 0)] + tile_cells(factor - 1), ground_piece(scene_dir)))
     with open(os.path.join(scene_dir, TILES_FILE), "w", encoding="utf-8") as f:
         json.dump({"objects": tiles}, f, separators=(",", ":"))
 
