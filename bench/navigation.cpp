@@ -19,7 +19,7 @@
 #include "engine/scene/transform.h"
 
 #include "ratio_reporter.h"
-#include "shipped_game.h"
+#include "scaled_game.h"
 
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
@@ -150,88 +150,6 @@ void BM_Crowd50_Detour(benchmark::State& state) {
     }
 }
 
-namespace fs = std::filesystem;
-
-// VmRSS (now) or VmHWM (the peak so far) of this process, in MB.
-double statusMb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stod(line.substr(key.size())) / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-fs::path benchRoot() {
-    static const fs::path root = [] {
-        fs::path p = fs::temp_directory_path() /
-                     ("formicary-nav-" + std::to_string(static_cast<long long>(getpid())));
-        fs::create_directories(p);
-        return p;
-    }();
-    return root;
-}
-
-// The data folder of a factor: the shipped one at 1, a generated copy
-// beyond, made once per run.
-const fs::path* dataFor(int factor) {
-    static std::map<int, fs::path> made;
-    if (auto it = made.find(factor); it != made.end()) {
-        return &it->second;
-    }
-    const fs::path data = defaultDataDir();
-    if (factor == 1) {
-        return &made.emplace(factor, data).first->second;
-    }
-    const fs::path script = data.parent_path() / "scripts" / "scale_scene.py";
-    const fs::path out = benchRoot() / ("data" + std::to_string(factor));
-    const std::string command = "python3 '" + script.string() + "' '" + data.string() + "' " +
-                                std::to_string(factor) + " '" + out.string() + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "navigation: %s failed\n", command.c_str());
-        return nullptr;
-    }
-    return &made.emplace(factor, out).first->second;
-}
-
-// The game on a factor's data, headless, a few frames in (its mesh built).
-struct Game {
-    explicit Game(const fs::path& data) {
-        save = benchRoot() / ("save-" + std::to_string(++runs));
-        fs::create_directories(save);
-        Options options;
-        options.headless = true;
-        options.saveDir = save.string();
-        options.dataDir = data.string();
-        options.culture = "en-US";
-        std::ostringstream err;
-        int code = 0;
-        session = GameSession::open(options, err, code);
-        if (!session) {
-            std::fprintf(stderr, "%s", err.str().c_str());
-            return;
-        }
-        session->boot();
-        for (int i = 0; i < 3; ++i) {
-            session->frame(1.f / 60.f);
-        }
-    }
-    ~Game() {
-        session.reset();
-        std::error_code ec;
-        fs::remove_all(save, ec);
-    }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    std::unique_ptr<GameSession> session;
-    fs::path save;
-    static inline int runs = 0;
-};
-
 // The quarter tiles' size in cells: each reaches from the origin past the
 // farthest corner of the tiled mesh, so that four tiles hold the scene.
 int wholeTileSize(engine::NavigationWorld& nav) {
@@ -255,14 +173,12 @@ void navigationBuild(benchmark::State& state, Bake kind) {
     const int factor = static_cast<int>(state.range(0));
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const fs::path* data = dataFor(factor);
-    if (!data) {
-        state.SkipWithError("the scaled data could not be made");
+    const std::unique_ptr<scaled::Game> game = scaled::start(state, factor);
+    if (!game) {
         return;
     }
-    Game game(*data);
     engine::NavigationWorld* nav = engine::NavigationWorld::current();
-    if (!game.session || !nav || !nav->hasMesh()) {
+    if (!nav || !nav->hasMesh()) {
         state.SkipWithError("the game did not start");
         return;
     }
@@ -279,10 +195,10 @@ void navigationBuild(benchmark::State& state, Bake kind) {
     state.counters["polygons"] = static_cast<double>(nav->polygonCount());
     state.counters["tiles"] = nav->lastBuildTilesBaked() + nav->lastBuildTilesReused();
     state.counters["baked"] = nav->lastBuildTilesBaked();
-    state.counters["rss_mb"] = statusMb("VmRSS");
+    state.counters["rss_mb"] = scaled::statusMb("VmRSS");
     // The cases run in the order registered, the whole bake last, so the
     // peak so far is that of the tiled bakes and the game.
-    state.counters["peak_mb"] = statusMb("VmHWM");
+    state.counters["peak_mb"] = scaled::statusMb("VmHWM");
     nav->settings = tiled;
     engine::NavigationWorld::dropTileCache();
 }
@@ -348,10 +264,7 @@ int main(int argc, char** argv) {
                     "frame must stay <= 400 ms)\n",
                     reporter.at("BM_NavTiledBake/1") / 1e6);
     }
-    {
-        std::error_code ec;
-        fs::remove_all(benchRoot(), ec);
-    }
+    scaled::removeScaledRoot();
     benchmark::Shutdown();
     return 0;
 }

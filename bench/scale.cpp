@@ -5,16 +5,12 @@
 // objects grows by the objects' ratio, no more.
 #include "engine/log.h"
 #include "engine/scene/runtime.h"
-#include "services/ShowInterstitialScript.h"
-#include "shipped_game.h"
+#include "scaled_game.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -25,110 +21,6 @@ constexpr double kFrameGoalNs = 1e9 / 2000.0; // 2,000 frames per second
 constexpr double kReloadGoalNs = 50e6;
 constexpr double kMemoryGoalMb = 200.0;
 
-fs::path benchRoot() {
-    static const fs::path root = [] {
-        fs::path p = fs::temp_directory_path() /
-                     ("formicary-scale-" + std::to_string(static_cast<long long>(getpid())));
-        fs::create_directories(p);
-        return p;
-    }();
-    return root;
-}
-
-// The generated data folder of a factor, made once per run.
-const fs::path* scaledData(int factor) {
-    static std::map<int, fs::path> made;
-    if (auto it = made.find(factor); it != made.end()) {
-        return &it->second;
-    }
-    const fs::path data = defaultDataDir();
-    const fs::path script = data.parent_path() / "scripts" / "scale_scene.py";
-    const fs::path out = benchRoot() / ("data" + std::to_string(factor));
-    const std::string command = "python3 '" + script.string() + "' '" + data.string() + "' " +
-                                std::to_string(factor) + " '" + out.string() + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "scale: %s failed\n", command.c_str());
-        return nullptr;
-    }
-    return &made.emplace(factor, out).first->second;
-}
-
-// VmRSS (now) or VmHWM (the peak so far) of this process, in MB.
-double statusMb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stod(line.substr(key.size())) / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-// The shipped game on the scaled data, a few frames in.
-struct ScaledGame {
-    explicit ScaledGame(const fs::path& data) {
-        m_save = benchRoot() / ("save-" + std::to_string(++s_runs));
-        fs::create_directories(m_save);
-        Options options;
-        options.headless = true;
-        options.saveDir = m_save.string();
-        options.dataDir = data.string();
-        options.culture = "en-US";
-        std::ostringstream err;
-        int code = 0;
-        game = GameSession::open(options, err, code);
-        if (!game) {
-            std::fprintf(stderr, "%s", err.str().c_str());
-            return;
-        }
-        game->boot();
-        for (int i = 0; i < 10; ++i) {
-            frame();
-        }
-    }
-    ~ScaledGame() {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(m_save, ec);
-    }
-    ScaledGame(const ScaledGame&) = delete;
-    ScaledGame& operator=(const ScaledGame&) = delete;
-
-    void frame() {
-        game->frame(1.f / 60.f);
-        // Keep the interstitial away: it would stop the game's time.
-        if (ShowInterstitialScript* ads = ShowInterstitialScript::instance.get()) {
-            if (ads->sec < 10) {
-                ads->sec = ShowInterstitialScript::kCycleSeconds;
-            }
-        }
-    }
-
-    std::unique_ptr<GameSession> game;
-
-private:
-    fs::path m_save;
-    static inline int s_runs = 0;
-};
-
-// The game on the data of this factor; none, with the benchmark marked
-// skipped, when either cannot be made.
-std::unique_ptr<ScaledGame> startScaled(benchmark::State& state, int factor) {
-    const fs::path* data = scaledData(factor);
-    if (!data) {
-        state.SkipWithError("the scaled data could not be made");
-        return nullptr;
-    }
-    auto session = std::make_unique<ScaledGame>(*data);
-    if (!session->game) {
-        state.SkipWithError("the game did not start");
-        return nullptr;
-    }
-    return session;
-}
-
 std::map<int, double> g_objects;
 std::map<int, double> g_memoryMb;
 std::map<int, double> g_peakMb;
@@ -137,19 +29,19 @@ void BM_Frame(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const std::unique_ptr<ScaledGame> started = startScaled(state, factor);
+    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
     if (!started) {
         return;
     }
-    ScaledGame& session = *started;
+    scaled::Game& session = *started;
     for (auto _ : state) {
         session.frame();
     }
     const engine::Scene& scene = session.game->runtime().scene;
     g_objects[factor] = static_cast<double>(scene.objectCount());
-    g_memoryMb[factor] = statusMb("VmRSS");
+    g_memoryMb[factor] = scaled::statusMb("VmRSS");
     // The factors run in rising order, so the peak is that of the largest.
-    g_peakMb[factor] = statusMb("VmHWM");
+    g_peakMb[factor] = scaled::statusMb("VmHWM");
     state.counters["objects"] = g_objects[factor];
     state.counters["rss_mb"] = g_memoryMb[factor];
     state.counters["peak_mb"] = g_peakMb[factor];
@@ -159,11 +51,11 @@ void BM_Reload(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const std::unique_ptr<ScaledGame> started = startScaled(state, factor);
+    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
     if (!started) {
         return;
     }
-    ScaledGame& session = *started;
+    scaled::Game& session = *started;
     engine::Scene& scene = session.game->runtime().scene;
     const int index = scene.currentSceneIndex();
     for (auto _ : state) {
@@ -181,11 +73,11 @@ void BM_SceneReload(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const std::unique_ptr<ScaledGame> started = startScaled(state, factor);
+    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
     if (!started) {
         return;
     }
-    ScaledGame& session = *started;
+    scaled::Game& session = *started;
     engine::Scene& scene = session.game->runtime().scene;
     const int index = scene.currentSceneIndex();
     for (auto _ : state) {
@@ -254,7 +146,6 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     });
-    std::error_code ec;
-    fs::remove_all(benchRoot(), ec);
+    scaled::removeScaledRoot();
     return code;
 }
