@@ -393,6 +393,17 @@ TEST_F(SqliteStore, QuietEmptiesTheLog) {
     EXPECT_EQ(db.value("SELECT value FROM store WHERE key = 'frame'"), "49");
 }
 
+// The log's checkpoint sequence number (header bytes 12-15): it counts the
+// times the log started over.
+std::uint32_t logRestarts(const fs::path& wal) {
+    std::ifstream in(wal, std::ios::binary);
+    unsigned char b[16] = {};
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    return in ? (std::uint32_t{b[12]} << 24) | (std::uint32_t{b[13]} << 16) |
+                    (std::uint32_t{b[14]} << 8) | b[15]
+              : 0;
+}
+
 // Without working checkpoints this run leaves some 35 MB of log behind. The
 // tuning is shrunk so that the bound shows on a short run; the mechanism is
 // the game's. How large the log gets before the background thread catches up
@@ -405,17 +416,8 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
     auto store = openStore(m_file, tuning);
     const fs::path wal = m_file.string() + "-wal";
     std::uintmax_t largest = 0;
-    // The log file keeps its size when it starts over; its header's
-    // checkpoint sequence number (bytes 12-15) counts the restarts.
-    auto sequence = [&wal]() -> std::uint32_t {
-        std::ifstream in(wal, std::ios::binary);
-        unsigned char b[16] = {};
-        in.read(reinterpret_cast<char*>(b), sizeof b);
-        return in ? (std::uint32_t{b[12]} << 24) | (std::uint32_t{b[13]} << 16) |
-                        (std::uint32_t{b[14]} << 8) | b[15]
-                  : 0;
-    };
-    std::uint32_t previous = sequence();
+    // The log file keeps its size when it starts over.
+    std::uint32_t previous = logRestarts(wal);
     int restarts = 0;
     constexpr int kFrames = 8000;
     int held = 0;
@@ -430,7 +432,7 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
         if (frame % 20 == 0) {
             std::error_code ec;
             largest = std::max(largest, fs::file_size(wal, ec));
-            const std::uint32_t now = sequence();
+            const std::uint32_t now = logRestarts(wal);
             restarts += now != previous ? 1 : 0;
             previous = now;
         }
@@ -441,21 +443,6 @@ TEST_F(SqliteStore, BackgroundCheckpointsKeepTheLogBoundedUnderNonstopCommits) {
     EXPECT_EQ(m_log.lines.size(), 0u);
     Db db(m_file);
     EXPECT_EQ(db.value("SELECT value FROM store WHERE key = 'k4'"), std::to_string(kFrames));
-}
-
-} // namespace
-
-namespace {
-
-// The log's checkpoint sequence number (header bytes 12-15): it counts the
-// times the log started over.
-std::uint32_t logRestarts(const fs::path& wal) {
-    std::ifstream in(wal, std::ios::binary);
-    unsigned char b[16] = {};
-    in.read(reinterpret_cast<char*>(b), sizeof b);
-    return in ? (std::uint32_t{b[12]} << 24) | (std::uint32_t{b[13]} << 16) |
-                    (std::uint32_t{b[14]} << 8) | b[15]
-              : 0;
 }
 
 // A round closes its gate just after a game commit; a game that has stopped
