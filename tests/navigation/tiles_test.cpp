@@ -70,23 +70,22 @@ TEST_F(NavTilesTest, RebuildOfTheSameCollidersReusesEveryTileAndGivesTheSameMesh
     EXPECT_EQ(nav.lastBuildTilesReused(), 0);
     const std::size_t polygons = nav.polygonCount();
     const std::vector<Sample> first = sampleMesh(13.f);
+    auto expectEveryTileReused = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(nav.build());
+        EXPECT_EQ(nav.lastBuildTilesBaked(), 0);
+        EXPECT_EQ(nav.lastBuildTilesReused(), tiles);
+        EXPECT_EQ(nav.polygonCount(), polygons);
+        EXPECT_EQ(sampleMesh(13.f), first);
+    };
 
-    // The world keeps its mesh.
-    ASSERT_TRUE(nav.build());
-    EXPECT_EQ(nav.lastBuildTilesBaked(), 0);
-    EXPECT_EQ(nav.lastBuildTilesReused(), tiles);
-    EXPECT_EQ(nav.polygonCount(), polygons);
-    EXPECT_EQ(sampleMesh(13.f), first);
+    expectEveryTileReused("the world keeps its mesh");
 
-    // Another grid in between makes a new mesh: the kept tiles are copied in.
+    // Another grid in between makes a new mesh.
     nav.settings.tileSize = 2 * kSmallTiles;
     ASSERT_TRUE(nav.build());
     nav.settings.tileSize = kSmallTiles;
-    ASSERT_TRUE(nav.build());
-    EXPECT_EQ(nav.lastBuildTilesBaked(), 0);
-    EXPECT_EQ(nav.lastBuildTilesReused(), tiles);
-    EXPECT_EQ(nav.polygonCount(), polygons);
-    EXPECT_EQ(sampleMesh(13.f), first);
+    expectEveryTileReused("the kept tiles are copied into a new mesh");
 
     // Baked again from nothing, on the workers, into a new mesh: the same.
     nav.settings.tileSize = 2 * kSmallTiles;
