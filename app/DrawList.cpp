@@ -72,7 +72,8 @@ bool sameName(const std::string& a, const std::string& b) {
 
 bool DrawList::current(const Placed& p) const {
     const engine::MeshRenderer& r = *p.renderer;
-    if (p.depth < 0 || r.size != p.size || r.center != p.center || !sameName(r.mesh, p.mesh)) {
+    if (p.depth < 0 || r.size != p.size || r.center != p.center ||
+        !sameName(r.mesh, m_names[p.mesh])) {
         return false;
     }
     const engine::Transform* t = &r.transform();
@@ -88,7 +89,7 @@ bool DrawList::current(const Placed& p) const {
 
 void DrawList::place(Placed& p) {
     const engine::MeshRenderer& r = *p.renderer;
-    p.mesh = r.mesh;
+    p.mesh = nameId(r.mesh);
     p.size = r.size;
     p.center = r.center;
     std::optional<MeshKind> kind = meshKindFromName(r.mesh);
@@ -106,7 +107,6 @@ void DrawList::place(Placed& p) {
         half += glm::abs(glm::vec3(p.model[axis])) * 0.5f;
     }
     p.box = {middle - half, middle + half};
-    p.middle = middle;
     p.radius = glm::length(half);
     p.depth = 0;
     for (const engine::Transform* t = &own; t; t = t->parent()) {
@@ -117,6 +117,26 @@ void DrawList::place(Placed& p) {
         p.chain[static_cast<std::size_t>(p.depth++)] = {t, t->localPosition, t->localRotation,
                                                         t->localScale};
     }
+}
+
+std::uint16_t DrawList::nameId(const std::string& name) {
+    if (m_names.empty()) {
+        m_names.emplace_back();
+        m_nameIds.emplace(std::string(), 0);
+    }
+    if (auto it = m_nameIds.find(name); it != m_nameIds.end()) {
+        return it->second;
+    }
+    // Names come from the designers' data, a few dozen at most; past the
+    // range a name shares the last id and its renderer is merely placed
+    // again more often.
+    if (m_names.size() > UINT16_MAX) {
+        return static_cast<std::uint16_t>(UINT16_MAX);
+    }
+    const auto id = static_cast<std::uint16_t>(m_names.size());
+    m_names.push_back(name);
+    m_nameIds.emplace(name, id);
+    return id;
 }
 
 DrawList::Placed& DrawList::placed(const engine::MeshRenderer& r, std::size_t order) {
@@ -236,6 +256,12 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
         shadowFrustum = Frustum::fromMatrix(shadow.viewProjection);
     }
 
+    // Room for the renderers met and a little more, not the doubling of a
+    // growing array: at tens of thousands of renderers the spare half was
+    // megabytes.
+    if (const std::size_t n = m_renderers.size(); m_placed.capacity() < n) {
+        m_placed.reserve(n + n / 16);
+    }
     for (std::size_t i = 0; i < m_renderers.size(); ++i) {
         // Most of the time goes to waiting for renderers and transforms
         // scattered through memory: ask for those a few places ahead.
@@ -253,8 +279,8 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
         Placed& p = placed(*r, i);
         if (!current(p)) {
             place(p);
-            p.group.fill(SIZE_MAX);
-            p.caster = SIZE_MAX;
+            p.group.fill(kNoSlot);
+            p.caster = kNoSlot;
             ++replaced;
         }
         const glm::vec3 nearest = glm::clamp(eye, p.box.min, p.box.max);
@@ -287,28 +313,29 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
         if (casts) {
             // Full detail: near the eye a texel of the map spans several
             // pixels, so a coarser caster's outline would show in its shadow.
-            if (p.caster == SIZE_MAX) {
-                p.caster = casterSlot(p.key);
+            if (p.caster == kNoSlot) {
+                p.caster = static_cast<std::uint32_t>(casterSlot(p.key));
             }
             m_casterPool[p.caster].instances.push_back(instance);
         }
         if (!inView) {
             continue;
         }
-        if (p.transparent != transparent || p.texture != r->texture) {
-            p.texture = r->texture;
+        if (p.transparent != transparent || !sameName(r->texture, m_names[p.texture])) {
+            p.texture = nameId(r->texture);
             p.transparent = transparent;
-            p.group.fill(SIZE_MAX);
+            p.group.fill(kNoSlot);
         }
         const int detail = distance > 0.f ? meshDetailFor(p.key.kind, width / distance) : 0;
-        std::size_t& slot = p.group[static_cast<std::size_t>(detail)];
-        if (slot == SIZE_MAX) {
-            slot = groupSlot({p.key.kind, p.key.variant, detail}, r->texture, transparent);
+        std::uint32_t& slot = p.group[static_cast<std::size_t>(detail)];
+        if (slot == kNoSlot) {
+            slot = static_cast<std::uint32_t>(
+                groupSlot({p.key.kind, p.key.variant, detail}, r->texture, transparent));
         }
         DrawGroup& g = m_pool[slot];
         g.instances.push_back(instance);
         if (transparent) {
-            g.distances.push_back(glm::distance(eye, p.middle));
+            g.distances.push_back(glm::distance(eye, glm::vec3(p.model[3])));
         }
         ++visible;
     }
@@ -317,6 +344,9 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
         m_placedAt.erase(m_placed[i].renderer);
     }
     m_placed.resize(std::min(m_placed.size(), m_renderers.size()));
+    if (m_placed.capacity() > 2 * m_placed.size() + 64) {
+        m_placed.shrink_to_fit(); // a smaller scene came in
+    }
 
     // Opaque, then water (the floor under it is drawn), then glass.
     for (int rank = 0; rank < 3; ++rank) {

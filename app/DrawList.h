@@ -122,24 +122,27 @@ private:
         glm::quat rotation{1.f, 0.f, 0.f, 0.f};
         glm::vec3 scale{1.f};
     };
+    // Kept for every shown renderer, so kept small: names are ids into
+    // m_names, slots are 32-bit.
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
     struct Placed {
         const engine::MeshRenderer* renderer = nullptr;
         std::array<Link, kChain> chain{};
         int depth = -1; // links in use; -1 never placed
-        std::string mesh;
+        std::uint16_t mesh = 0;
+        // Its group in the pools, kept while the picture and see-through stay.
+        std::uint16_t texture = 0;
+        bool transparent = false;
         glm::vec3 size{0.f}, center{0.f};
         MeshKey key;
         glm::mat4 model{1.f};
         engine::Bounds box;
-        glm::vec3 middle{0.f};
         float radius = 0.f;
-        // Its group in the pools, kept while the picture and see-through stay.
-        std::string texture;
-        bool transparent = false;
         static_assert(kMeshDetails == 3);
-        std::array<std::size_t, kMeshDetails> group{SIZE_MAX, SIZE_MAX, SIZE_MAX}; // by detail
-        std::size_t caster = SIZE_MAX;
+        std::array<std::uint32_t, kMeshDetails> group{kNoSlot, kNoSlot, kNoSlot}; // by detail
+        std::uint32_t caster = kNoSlot;
     };
+    std::uint16_t nameId(const std::string& name);
     bool current(const Placed& p) const;
     void place(Placed& p);
     Placed& placed(const engine::MeshRenderer& r, std::size_t order);
@@ -147,7 +150,9 @@ private:
     std::size_t casterSlot(const MeshKey& key);
     void fitShadow(float distance);
 
-    std::vector<Placed> m_placed; // in the scene's order, as last met
+    std::vector<Placed> m_placed;     // in the scene's order, as last met
+    std::vector<std::string> m_names; // mesh and texture names met; id 0 is ""
+    std::unordered_map<std::string, std::uint16_t> m_nameIds;
     std::unordered_map<const engine::MeshRenderer*, std::size_t> m_placedAt;
     std::vector<const engine::MeshRenderer*> m_renderers;
     std::vector<const engine::ParticleSystem*> m_systems;

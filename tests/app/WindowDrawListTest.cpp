@@ -347,3 +347,29 @@ TEST_F(DrawListTest, SkipsWhatIsTooSmallForAPixelOrLostInTheFog) {
 }
 
 } // namespace
+
+// A kept placement remembers its group's picture: changing the picture, back
+// and forth, moves the renderer to the matching group on the next build.
+TEST_F(DrawListTest, KeptGroupFollowsAChangedPicture) {
+    camera({0, 0, -20});
+    MeshRenderer* r = mesh("box", {0, 0, 0});
+    MeshRenderer* other = mesh("other", {3, 0, 0});
+    other->texture = "bark";
+    step();
+    auto pictureOf = [&](glm::vec3 at) -> std::optional<std::string> {
+        for (const DrawGroup& g : list.groups) {
+            for (const DrawInstance& i : g.instances) {
+                if (glm::distance(glm::vec3(i.model[3]), at) < 1e-3f) {
+                    return g.texture;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    for (const char* picture : {"", "leaf", "bark", "", "leaf"}) {
+        r->texture = picture;
+        list.build(scene, 1.f);
+        EXPECT_EQ(pictureOf({0, 0, 0}), std::optional<std::string>(picture)) << picture;
+        EXPECT_EQ(pictureOf({3, 0, 0}), std::optional<std::string>("bark")) << picture;
+    }
+}
