@@ -272,6 +272,10 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<ColliderState*> controllers;
     std::vector<ColliderState*> untracked;
+    // Dynamic bodies asleep after the last step. Bodies fall asleep only in a
+    // step, so between steps no other body sleeps: with none listed, statics
+    // come and go (a whole scene at a load) without a search for bodies to wake.
+    std::vector<BodyState*> sleepers;
     std::uint64_t nextSerial = 1;
     // Where things that block controllers appeared, left or moved, newest
     // last, numbered from 1; the list is dropped when it grows long, and

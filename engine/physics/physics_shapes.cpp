@@ -167,10 +167,25 @@ struct WakeBodies : btBroadphaseAabbCallback {
 } // namespace
 
 void PhysicsWorld::Impl::wakeBodiesNear(const btVector3& min, const btVector3& max) {
-    if (bodies.empty()) {
+    if (sleepers.empty()) {
         return;
     }
     const btVector3 pad(0.05f, 0.05f, 0.05f);
+    // A few sleepers are tested against the boxes the broadphase keeps for
+    // them, as its own search would, without walking the tree of statics.
+    constexpr std::size_t kDirect = 32;
+    if (sleepers.size() <= kDirect) {
+        const btDbvtVolume region = btDbvtVolume::FromMM(min - pad, max + pad);
+        for (BodyState* b : sleepers) {
+            btRigidBody& body = *b->body;
+            const auto* proxy = static_cast<const btDbvtProxy*>(body.getBroadphaseHandle());
+            if (!b->kinematic && !body.isActive() && proxy && proxy->leaf &&
+                Intersect(proxy->leaf->volume, region)) {
+                body.activate(true);
+            }
+        }
+        return;
+    }
     WakeBodies wake;
     broadphase.aabbTest(min - pad, max + pad, wake);
 }

@@ -171,9 +171,14 @@ void PhysicsWorld::Impl::sync() {
 }
 
 void PhysicsWorld::Impl::writeBack() {
+    sleepers.clear();
     for (auto& bp : bodies) {
         BodyState& b = *bp;
-        if (b.kinematic || !b.body->isActive()) {
+        if (b.kinematic) {
+            continue;
+        }
+        if (!b.body->isActive()) {
+            sleepers.push_back(&b);
             continue;
         }
         const btTransform& t = b.body->getWorldTransform();
@@ -209,6 +214,7 @@ PhysicsWorld::~PhysicsWorld() {
         st->component->m_state = nullptr;
         st->component->m_world = nullptr;
     }
+    w.sleepers.clear();
     w.bodies.clear();
     w.colliders.clear();
     if (g_current == this) {
@@ -433,6 +439,7 @@ void PhysicsWorld::detach(Rigidbody& rb, bool restoreColliders) {
     }
     rb.m_state = nullptr;
     rb.m_world = nullptr;
+    std::erase(w.sleepers, b);
     std::vector<ColliderState*> mine = b->children;
     for (ColliderState* st : mine) {
         st->body = nullptr; // its shape outlives the compound that goes below

@@ -242,3 +242,42 @@ TEST_F(RigidbodyTest, ARestingBodyFollowsWhatHappensToTheStaticBelowIt) {
         EXPECT_NEAR(crate->transform().position().y, at.y, 1e-3f) << k.what << ": landed";
     }
 }
+
+// Sleeping bodies wake when a static near them goes, however many sleep, and
+// only those near it; a sleeper whose body left first is no longer asked.
+TEST_F(RigidbodyTest, LosingAStaticWakesTheSleepersOnItAlone) {
+    for (const int sleepers : {2, 40}) {
+        engine::Runtime rt;
+        engine::PhysicsWorld world;
+        rt.addSystem(&world);
+        auto make = [&](const std::string& name, const glm::vec3& at, const glm::vec3& size) {
+            GameObject* o = rt.scene.createObject(name);
+            o->transform().localPosition = at;
+            o->addComponent<engine::BoxCollider>()->size = size;
+            return o;
+        };
+        std::vector<GameObject*> floors, crates;
+        for (int i = 0; i < sleepers; ++i) {
+            const float x = 10.f * static_cast<float>(i);
+            floors.push_back(make("Floor", {x, -0.5f, 0.f}, {4.f, 1.f, 4.f}));
+            crates.push_back(make("Crate", {x, 1.f, 0.f}, {1.f, 1.f, 1.f}));
+            crates.back()->addComponent<Rigidbody>();
+        }
+        for (int i = 0; i < 200; ++i) { // long enough to fall asleep
+            rt.frame(kDt);
+        }
+        // The first crate's body leaves while asleep; its floor goes with the last one's.
+        rt.scene.destroy(crates.front()->getComponent<Rigidbody>());
+        rt.frame(kDt);
+        rt.scene.destroy(floors.front());
+        rt.scene.destroy(floors.back());
+        for (int i = 0; i < 30; ++i) {
+            rt.frame(kDt);
+        }
+        EXPECT_LT(crates.back()->transform().position().y, -1.f) << sleepers;
+        for (int i = 0; i + 1 < sleepers; ++i) {
+            EXPECT_NEAR(crates[static_cast<std::size_t>(i)]->transform().position().y, 0.5f, 0.02f)
+                << sleepers << " sleepers, crate " << i;
+        }
+    }
+}
