@@ -99,6 +99,11 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    // Room for what a builder knows is coming.
+    void reserve(std::size_t components, std::size_t children) {
+        m_components.reserve(m_components.size() + components);
+        m_children.reserve(m_children.size() + children);
+    }
 
     // Destruction is requested now and carried out at the end of the frame.
     bool destroyPending() const { return m_destroyPending; }

@@ -16,13 +16,16 @@ struct Anchor {
     Object* target = nullptr;
     int refs = 0;
 
-    static Anchor* make(Object* target) { return new Anchor{target, 1}; }
+    static Anchor* make(Object* target);
     void retain() { ++refs; }
     void release() {
         if (--refs == 0) {
-            delete this;
+            recycle(this);
         }
     }
+
+private:
+    static void recycle(Anchor* anchor);
 };
 
 // Base of everything a handle can point at: game objects and components.

@@ -85,6 +85,18 @@ std::size_t Scene::objectCount() const {
     return m_objects.size() - m_objectHoles;
 }
 
+void Scene::reserve(std::size_t objects, std::size_t components) {
+    m_objects.reserve(m_objects.size() + objects);
+    m_components.items.reserve(m_components.items.size() + components);
+    for (ComponentList& list : m_steps) {
+        list.items.reserve(list.items.size() + components);
+    }
+    m_unstarted.reserve(m_unstarted.size() + components);
+    if (m_batchDepth > 0) {
+        m_awaitingAwake.reserve(m_awaitingAwake.size() + components);
+    }
+}
+
 const Scene::TypeQuery& Scene::queryFor(std::type_index type,
                                         bool (*matches)(const Component&)) const {
     if (auto it = m_queryIndex.find(type); it != m_queryIndex.end()) {

@@ -105,6 +105,9 @@ public:
         }
     }
     std::size_t objectCount() const;
+    // Room for a batch of objects and components about to be created, so
+    // that a large scene's lists grow once.
+    void reserve(std::size_t objects, std::size_t components);
 
     // Scene loading. Builders are registered by index; a request is carried
     // out at the end of the frame.

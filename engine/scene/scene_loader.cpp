@@ -651,9 +651,11 @@ struct PendingFields {
 
 class Builder {
 public:
-    Builder(Scene& scene, const std::string& file, std::size_t objects)
+    Builder(Scene& scene, const std::string& file, std::size_t objects, std::size_t components)
         : m_scene(scene), m_file(file) {
         m_ids.reserve(objects);
+        m_pending.reserve(components);
+        m_scene.reserve(objects, components);
     }
 
     void buildTemplates(const std::vector<PreparedObject>& list) {
@@ -820,6 +822,7 @@ private:
     }
 
     void describe(GameObject& o, const PreparedObject& p) {
+        o.reserve(p.componentList.size(), p.childList.size());
         place(o, p, false);
         registerId(o, p);
         addComponents(o, p, false);
@@ -858,12 +861,15 @@ private:
     std::vector<PendingFields> m_pending;
 };
 
-std::size_t countObjects(const std::vector<PreparedObject>& list) {
-    std::size_t n = list.size();
+// Objects and components, counted once so that every build can size its
+// maps and lists up front.
+void countObjects(const std::vector<PreparedObject>& list, std::size_t& objects,
+                  std::size_t& components) {
+    objects += list.size();
     for (const PreparedObject& p : list) {
-        n += countObjects(p.childList);
+        components += p.componentList.size();
+        countObjects(p.childList, objects, components);
     }
-    return n;
 }
 
 } // namespace
@@ -876,6 +882,7 @@ struct SceneDocument::Data {
     std::vector<PreparedObject> preparedObjects;
     std::vector<PreparedObject> preparedTemplates;
     std::size_t objectCount = 0;
+    std::size_t componentCount = 0;
 };
 
 SceneDocument::SceneDocument() : m_data(std::make_unique<Data>()) {}
@@ -902,7 +909,8 @@ std::shared_ptr<SceneDocument> SceneDocument::parse(std::string_view text, std::
     }
     prepareObjects(data.templates, data.file, data.preparedTemplates);
     prepareObjects(data.objects, data.file, data.preparedObjects);
-    data.objectCount = countObjects(data.preparedTemplates) + countObjects(data.preparedObjects);
+    countObjects(data.preparedTemplates, data.objectCount, data.componentCount);
+    countObjects(data.preparedObjects, data.objectCount, data.componentCount);
     return result;
 }
 
@@ -917,7 +925,7 @@ std::shared_ptr<SceneDocument> SceneDocument::load(const std::filesystem::path& 
 
 void SceneDocument::build(Scene& scene) const {
     Scene::Batch batch(scene);
-    Builder builder(scene, m_data->file, m_data->objectCount);
+    Builder builder(scene, m_data->file, m_data->objectCount, m_data->componentCount);
     builder.buildTemplates(m_data->preparedTemplates);
     builder.buildObjects(m_data->preparedObjects, nullptr);
     builder.applyFields();
