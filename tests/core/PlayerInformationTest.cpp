@@ -125,7 +125,7 @@ TEST_F(PlayerInformationTest, EachLabelFollowsItsValueAndIsPutRightEveryFrame) {
          [&] {
              for (auto* label : {pi->quest.get(), pi->coins_text.get(), pi->syr_text.get(),
                                  pi->syr_text2.get(), pi->level_info.get()}) {
-                 label->text = "x";
+                 label->text.assign(1, 'x');
              }
          },
          "Progress: 3/300$", "2", "5"},
