@@ -54,7 +54,8 @@ bool movesOnItsOwn(const Collider& c) {
         return true;
     }
     for (const auto& other : c.gameObject().components()) {
-        const std::type_info& type = typeid(*other);
+        const Component& component = *other;
+        const std::type_info& type = typeid(component);
         if (type == typeid(NavMeshAgent) || type == typeid(NavMeshObstacle)) {
             return true;
         }
