@@ -191,6 +191,15 @@ TEST_F(RigidbodyTest, RaysTellWhichOfABodysCollidersTheyHit) {
 
 } // namespace
 
+// A box collider standing still at `at`.
+static GameObject* staticBox(engine::Scene& scene, const std::string& name, const glm::vec3& at,
+                             const glm::vec3& size) {
+    GameObject* o = scene.createObject(name);
+    o->transform().localPosition = at;
+    o->addComponent<engine::BoxCollider>()->size = size;
+    return o;
+}
+
 // A body that came to rest on a static falls once the static is gone or has
 // moved away, and lands on a static put under it later.
 TEST_F(RigidbodyTest, ARestingBodyFollowsWhatHappensToTheStaticBelowIt) {
@@ -213,10 +222,7 @@ TEST_F(RigidbodyTest, ARestingBodyFollowsWhatHappensToTheStaticBelowIt) {
         engine::PhysicsWorld world;
         rt.addSystem(&world);
         auto make = [&](const std::string& name, const glm::vec3& at, const glm::vec3& size) {
-            GameObject* o = rt.scene.createObject(name);
-            o->transform().localPosition = at;
-            o->addComponent<engine::BoxCollider>()->size = size;
-            return o;
+            return staticBox(rt.scene, name, at, size);
         };
         GameObject* floor = make("Floor", {0.f, -0.5f, 0.f}, {4.f, 1.f, 4.f});
         GameObject* crate = make("Crate", {0.f, 1.f, 0.f}, {1.f, 1.f, 1.f});
@@ -251,10 +257,7 @@ TEST_F(RigidbodyTest, LosingAStaticWakesTheSleepersOnItAlone) {
         engine::PhysicsWorld world;
         rt.addSystem(&world);
         auto make = [&](const std::string& name, const glm::vec3& at, const glm::vec3& size) {
-            GameObject* o = rt.scene.createObject(name);
-            o->transform().localPosition = at;
-            o->addComponent<engine::BoxCollider>()->size = size;
-            return o;
+            return staticBox(rt.scene, name, at, size);
         };
         std::vector<GameObject*> floors, crates;
         for (int i = 0; i < sleepers; ++i) {
