@@ -62,35 +62,13 @@ inline double statusMb(const char* field) {
 }
 
 // The shipped game on scaled data, a few frames in (its navigation mesh built).
-class Game {
+class Game : public ShippedGame {
 public:
-    explicit Game(const fs::path& dataDir) {
-        m_save = root() / ("save-" + std::to_string(++s_runs));
-        fs::create_directories(m_save);
-        Options options;
-        options.headless = true;
-        options.saveDir = m_save.string();
-        options.dataDir = dataDir.string();
-        options.culture = "en-US";
-        std::ostringstream err;
-        int code = 0;
-        game = GameSession::open(options, err, code);
-        if (!game) {
-            std::fprintf(stderr, "%s", err.str().c_str());
-            return;
-        }
-        game->boot();
-        for (int i = 0; i < 10; ++i) {
+    explicit Game(const fs::path& dataDir) : ShippedGame({}, dataDir, 0) {
+        for (int i = 0; game && i < 10; ++i) {
             frame();
         }
     }
-    ~Game() {
-        game.reset();
-        std::error_code ec;
-        fs::remove_all(m_save, ec);
-    }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
 
     void frame() {
         game->frame(1.f / 60.f);
@@ -101,12 +79,6 @@ public:
             }
         }
     }
-
-    std::unique_ptr<GameSession> game;
-
-private:
-    fs::path m_save;
-    static inline int s_runs = 0;
 };
 
 // The game on the data of this factor; none, with the benchmark marked

@@ -21,8 +21,11 @@
 
 class ShippedGame {
 public:
-    // presets: stored ints set before the game starts (a tutorial step).
-    explicit ShippedGame(std::initializer_list<std::pair<const char*, int>> presets = {}) {
+    // presets: stored ints set before the game starts (a tutorial step);
+    // dataDir: content other than the shipped data; warmFrames: frames run
+    // before the caller takes over.
+    explicit ShippedGame(std::initializer_list<std::pair<const char*, int>> presets = {},
+                         const std::filesystem::path& dataDir = {}, int warmFrames = 3) {
         m_dir = std::filesystem::temp_directory_path() /
                 ("formicary-bench-" +
                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -31,6 +34,9 @@ public:
         options.headless = true;
         options.saveDir = m_dir.string();
         options.culture = "en-US";
+        if (!dataDir.empty()) {
+            options.dataDir = dataDir.string();
+        }
         std::ostringstream err;
         int code = 0;
         game = GameSession::open(options, err, code);
@@ -42,7 +48,7 @@ public:
             game->store().setInt(key, value);
         }
         game->boot();
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < warmFrames; ++i) {
             game->frame(1.f / 60.f);
         }
     }
