@@ -141,46 +141,125 @@ bool expandIncludes(json& list, json& templates, const std::filesystem::path& di
     return true;
 }
 
+// The prepared form of a document: the values its components read, in flat
+// arrays, and every text once in one pool. A document costs a few large
+// blocks instead of the parsed tree's many small ones, which is dropped as
+// soon as this is made.
+struct Value {
+    enum class Type : std::uint8_t { Null, Bool, Int, Unsigned, Float, String, Array, Object };
+    Type type = Type::Null;
+    std::uint32_t size = 0; // a text's length, a list's elements, an object's members
+    union {
+        bool b;
+        std::int64_t i;
+        std::uint64_t u = 0;
+        double d;
+        std::uint32_t first; // a text's offset in the pool, a list's first value,
+                             // an object's first member
+    };
+};
+
+struct Member {
+    std::uint32_t key;
+    std::uint32_t keySize;
+    std::uint32_t value;
+};
+
+struct Store {
+    std::vector<Value> values;
+    std::vector<Member> members; // each object's in its sorted order
+    std::string pool;
+
+    std::string_view text(std::uint32_t offset, std::uint32_t size) const {
+        return {pool.data() + offset, size};
+    }
+    std::string_view text(const Value& v) const { return text(v.first, v.size); }
+    const Value& element(const Value& list, std::size_t i) const { return values[list.first + i]; }
+};
+
+// A number, bool or null of the parsed tree as a value; lists, objects and
+// texts keep only their kind.
+Value scalarOf(const json& j) {
+    Value v;
+    switch (j.type()) {
+    case json::value_t::boolean:
+        v.type = Value::Type::Bool;
+        v.b = j.get<bool>();
+        break;
+    case json::value_t::number_integer:
+        v.type = Value::Type::Int;
+        v.i = j.get<std::int64_t>();
+        break;
+    case json::value_t::number_unsigned:
+        v.type = Value::Type::Unsigned;
+        v.u = j.get<std::uint64_t>();
+        break;
+    case json::value_t::number_float:
+        v.type = Value::Type::Float;
+        v.d = j.get<double>();
+        break;
+    case json::value_t::string:
+        v.type = Value::Type::String;
+        break;
+    case json::value_t::array:
+        v.type = Value::Type::Array;
+        break;
+    case json::value_t::object:
+        v.type = Value::Type::Object;
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
 enum class Number { Ok, WrongKind, OutOfRange };
 
 // Integers, and numbers written with no fraction (2.0), within int.
-Number toInt(const json& j, int& out) {
-    if (j.is_number_unsigned()) {
-        const auto u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(INT_MAX)) {
+Number toInt(const Value& v, int& out) {
+    switch (v.type) {
+    case Value::Type::Unsigned:
+        if (v.u > static_cast<std::uint64_t>(INT_MAX)) {
             return Number::OutOfRange;
         }
-        out = static_cast<int>(u);
+        out = static_cast<int>(v.u);
         return Number::Ok;
-    }
-    if (j.is_number_integer()) {
-        const auto i = j.get<std::int64_t>();
-        if (i < INT_MIN || i > INT_MAX) {
+    case Value::Type::Int:
+        if (v.i < INT_MIN || v.i > INT_MAX) {
             return Number::OutOfRange;
         }
-        out = static_cast<int>(i);
+        out = static_cast<int>(v.i);
         return Number::Ok;
-    }
-    if (j.is_number_float()) {
-        const double d = j.get<double>();
-        if (d != std::floor(d)) {
+    case Value::Type::Float:
+        if (v.d != std::floor(v.d)) {
             return Number::WrongKind;
         }
-        if (d < INT_MIN || d > INT_MAX) {
+        if (v.d < INT_MIN || v.d > INT_MAX) {
             return Number::OutOfRange;
         }
-        out = static_cast<int>(d);
+        out = static_cast<int>(v.d);
         return Number::Ok;
+    default:
+        return Number::WrongKind;
     }
-    return Number::WrongKind;
 }
 
 // Finite floats only: 1e300 is a double but no float.
-Number toFloat(const json& j, float& out) {
-    if (!j.is_number()) {
+Number toFloat(const Value& v, float& out) {
+    double d = 0.;
+    switch (v.type) {
+    case Value::Type::Unsigned:
+        d = static_cast<double>(v.u);
+        break;
+    case Value::Type::Int:
+        d = static_cast<double>(v.i);
+        break;
+    case Value::Type::Float:
+        d = v.d;
+        break;
+    default:
         return Number::WrongKind;
     }
-    const double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
         return Number::OutOfRange;
     }
@@ -193,7 +272,19 @@ bool readVec(const json& j, float* out, int n) {
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        if (toFloat(j[static_cast<std::size_t>(i)], out[i]) != Number::Ok) {
+        if (toFloat(scalarOf(j[static_cast<std::size_t>(i)]), out[i]) != Number::Ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readVec(const Store& store, const Value& v, float* out, int n) {
+    if (v.type != Value::Type::Array || static_cast<int>(v.size) != n) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (toFloat(store.element(v, static_cast<std::size_t>(i)), out[i]) != Number::Ok) {
             return false;
         }
     }
@@ -202,19 +293,18 @@ bool readVec(const json& j, float* out, int n) {
 
 const char* kIntRange = "an integer from -2147483648 to 2147483647";
 
-// A member of a JSON object. A short list of finite numbers (a vector,
-// a colour) is read once, here, rather than on every build.
+// A member of an object. A short list of finite numbers (a vector, a colour)
+// is read once, here, rather than on every build.
 struct FieldEntry {
     std::string_view key;
     std::uint64_t head; // the key's first 8 bytes: most compares end here
-    const json* value;
+    const Value* value;
     int vecSize = -1; // the list's length when it is such a list
     float vec[4] = {};
 };
 
-// The members of a JSON object in its own (sorted) order, found by a short
-// linear search: far cheaper than the object's map for the few fields a
-// component has.
+// The members of an object in their (sorted) order, found by a short linear
+// search: far cheaper than a map for the few fields a component has.
 using FieldTable = std::vector<FieldEntry>;
 
 std::uint64_t headOf(std::string_view key) {
@@ -223,46 +313,63 @@ std::uint64_t headOf(std::string_view key) {
     return head;
 }
 
-void fillTable(const json& j, FieldTable& table) {
+void fillTable(const Store& store, const Value& v, FieldTable& table) {
     table.clear();
-    if (j.is_object()) {
-        table.reserve(j.size());
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            FieldEntry& e = table.emplace_back(FieldEntry{it.key(), headOf(it.key()), &it.value()});
-            const json& v = it.value();
-            if (v.is_array() && v.size() <= 4 && readVec(v, e.vec, static_cast<int>(v.size()))) {
-                e.vecSize = static_cast<int>(v.size());
-            }
+    if (v.type != Value::Type::Object) {
+        return;
+    }
+    table.reserve(v.size);
+    for (std::uint32_t k = 0; k < v.size; ++k) {
+        const Member& m = store.members[v.first + k];
+        const std::string_view key = store.text(m.key, m.keySize);
+        const Value& value = store.values[m.value];
+        FieldEntry& e = table.emplace_back(FieldEntry{key, headOf(key), &value});
+        if (value.type == Value::Type::Array && value.size <= 4 &&
+            readVec(store, value, e.vec, static_cast<int>(value.size))) {
+            e.vecSize = static_cast<int>(value.size);
         }
     }
 }
 
 enum class Kind : std::uint8_t { Absent, Ok, Wrong };
 
+// A member that the builder reads as a text (name, id, tag, copyOf, type):
+// absent, a text in the pool, or the kind it wrongly is.
+struct TextMember {
+    const char* kind = nullptr; // none: absent
+    bool isText = false;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+
+    bool present() const { return kind != nullptr; }
+    std::string_view view(const Store& store) const { return store.text(offset, size); }
+};
+
 // A document is read once into this form and built from it on every load:
 // the members an object uses are looked up and checked here, the warnings
 // they draw are given (in the same order) by each build.
 struct PreparedComponent {
-    const std::string* type = nullptr; // none: the entry is no object with a type text
+    TextMember type;         // not a text: the entry is no object with a type text
+    std::uint32_t value = 0; // the entry in the store
     FieldTable fields;
     // Looked up by the first build that finds the type registered.
     mutable const ComponentRegistry::Entry* entry = nullptr;
 
-    const ComponentRegistry::Entry* registered() const {
+    const ComponentRegistry::Entry* registered(const Store& store) const {
         if (!entry) {
-            entry = ComponentRegistry::global().find(*type);
+            entry = ComponentRegistry::global().find(type.view(store));
         }
         return entry;
     }
 };
 
 struct PreparedObject {
-    const json* desc = nullptr;        // none: the entry is not an object
+    bool isObject = false;             // else the entry is skipped with a warning
     const std::string* file = nullptr; // named in its warnings
-    const json* name = nullptr;        // each member, when present
-    const json* id = nullptr;
-    const json* tag = nullptr;
-    const json* copyOf = nullptr;
+    TextMember name;
+    TextMember id;
+    TextMember tag;
+    TextMember copyOf;
     Kind position = Kind::Absent;
     Kind rotation = Kind::Absent;
     Kind euler = Kind::Absent;
@@ -277,9 +384,6 @@ struct PreparedObject {
     glm::quat rotationValue{1.f, 0.f, 0.f, 0.f};
     glm::vec3 eulerValue{0.f};
     glm::vec3 scaleValue{1.f};
-    // Beside the rest rather than in the document's scattered texts.
-    std::string nameText;
-    bool nameIsText = false;
     std::vector<PreparedComponent> componentList;
     std::vector<PreparedObject> childList;
 };
@@ -301,43 +405,48 @@ Kind readVec3(const json* j, glm::vec3& out) {
     return Kind::Ok;
 }
 
-void prepareComponents(const json& list, std::vector<PreparedComponent>& out) {
-    out.reserve(list.size());
-    for (const json& c : list) {
-        PreparedComponent& p = out.emplace_back();
-        if (!c.is_object()) {
-            continue;
-        }
-        const json* type = member(c, "type");
-        if (!type || !type->is_string()) {
-            continue;
-        }
-        p.type = &type->get_ref<const std::string&>();
-        fillTable(c, p.fields);
-    }
-}
+// Turns the parsed tree into the prepared form. Components are packed only
+// once all are counted, so that the store's arrays are sized once.
+class Preparer {
+public:
+    Preparer(Store& store, std::deque<std::string>& files) : m_store(store), m_files(files) {}
 
-void prepareObjects(const json& list, const std::string& inherited,
-                    std::vector<PreparedObject>& out) {
-    out.reserve(list.size());
-    for (const json& desc : list) {
-        PreparedObject& p = out.emplace_back();
-        p.file = &inherited;
-        if (!desc.is_object()) {
-            continue;
+    void objects(const json& list, const std::string& inherited, std::vector<PreparedObject>& out) {
+        out.reserve(list.size());
+        for (const json& desc : list) {
+            PreparedObject& p = out.emplace_back();
+            p.file = &inherited;
+            if (!desc.is_object()) {
+                continue;
+            }
+            prepare(desc, p);
         }
-        p.desc = &desc;
+    }
+
+    // Packs every component met, values first and their tables after, so
+    // that the tables can point into arrays that no longer move.
+    void pack() {
+        m_store.values.reserve(m_store.values.size() + m_valueCount);
+        m_store.members.reserve(m_store.members.size() + m_memberCount);
+        for (auto& [component, desc] : m_components) {
+            component->value = pack(*desc);
+        }
+        for (auto& [component, desc] : m_components) {
+            fillTable(m_store, m_store.values[component->value], component->fields);
+        }
+        m_components.clear();
+    }
+
+private:
+    void prepare(const json& desc, PreparedObject& p) {
+        p.isObject = true;
         if (const json* f = member(desc, kFileKey); f && f->is_string()) {
-            p.file = &f->get_ref<const std::string&>();
+            p.file = &file(f->get_ref<const std::string&>());
         }
-        p.name = member(desc, "name");
-        if (p.name && p.name->is_string()) {
-            p.nameText = p.name->get_ref<const std::string&>();
-            p.nameIsText = true;
-        }
-        p.id = member(desc, "id");
-        p.tag = member(desc, "tag");
-        p.copyOf = member(desc, "copyOf");
+        p.name = text(member(desc, "name"));
+        p.id = text(member(desc, "id"));
+        p.tag = text(member(desc, "tag"));
+        p.copyOf = text(member(desc, "copyOf"));
         p.position = readVec3(member(desc, "position"), p.positionValue);
         if (const json* r = member(desc, "rotation")) {
             float v[4];
@@ -354,7 +463,7 @@ void prepareObjects(const json& list, const std::string& inherited,
         p.scale = readVec3(member(desc, "scale"), p.scaleValue);
         if (const json* l = member(desc, "layer")) {
             int layer = 0;
-            const bool ok = toInt(*l, layer) == Number::Ok && layer >= 0 && layer <= 31;
+            const bool ok = toInt(scalarOf(*l), layer) == Number::Ok && layer >= 0 && layer <= 31;
             p.layer = ok ? Kind::Ok : Kind::Wrong;
             p.layerValue = layer;
         }
@@ -365,19 +474,137 @@ void prepareObjects(const json& list, const std::string& inherited,
         if (const json* c = member(desc, "components")) {
             p.components = c->is_array() ? Kind::Ok : Kind::Wrong;
             if (c->is_array()) {
-                prepareComponents(*c, p.componentList);
+                components(*c, p.componentList);
             }
         }
         if (const json* c = member(desc, "children")) {
             p.children = c->is_array() ? Kind::Ok : Kind::Wrong;
             if (c->is_array()) {
-                prepareObjects(*c, *p.file, p.childList);
+                objects(*c, *p.file, p.childList);
             }
         }
     }
-}
 
-// Ids are views of texts that outlive the build: the document's, or the
+    void components(const json& list, std::vector<PreparedComponent>& out) {
+        out.reserve(list.size());
+        for (const json& c : list) {
+            PreparedComponent& p = out.emplace_back();
+            if (!c.is_object()) {
+                continue;
+            }
+            p.type = text(member(c, "type"));
+            if (p.type.isText) {
+                count(c);
+                m_components.emplace_back(&p, &c);
+            }
+        }
+    }
+
+    // The name of an included file, kept once for all its objects.
+    const std::string& file(const std::string& name) {
+        auto it = m_fileNames.find(name);
+        if (it == m_fileNames.end()) {
+            const std::string& kept = m_files.emplace_back(name);
+            it = m_fileNames.emplace(kept, &kept).first;
+        }
+        return *it->second;
+    }
+
+    std::uint32_t intern(std::string_view text) {
+        auto [it, added] = m_texts.try_emplace(text, 0);
+        if (added) {
+            it->second = static_cast<std::uint32_t>(m_store.pool.size());
+            m_store.pool.append(text);
+        }
+        return it->second;
+    }
+
+    TextMember text(const json* j) {
+        TextMember t;
+        if (j) {
+            t.kind = j->type_name();
+            if (j->is_string()) {
+                const std::string& s = j->get_ref<const std::string&>();
+                t.isText = true;
+                t.offset = intern(s);
+                t.size = static_cast<std::uint32_t>(s.size());
+            }
+        }
+        return t;
+    }
+
+    void count(const json& root) {
+        m_work.clear();
+        m_work.emplace_back(&root, 0);
+        while (!m_work.empty()) {
+            const json& j = *m_work.back().first;
+            m_work.pop_back();
+            ++m_valueCount;
+            if (j.is_object()) {
+                m_memberCount += j.size();
+            }
+            if (j.is_structured()) {
+                for (const json& e : j) {
+                    m_work.emplace_back(&e, 0);
+                }
+            }
+        }
+    }
+
+    // A list's elements and an object's member values each lie side by
+    // side. Iterative: a field's value may nest deeper than the stack goes.
+    std::uint32_t pack(const json& root) {
+        auto& values = m_store.values;
+        const auto rootIndex = static_cast<std::uint32_t>(values.size());
+        values.emplace_back();
+        m_work.clear();
+        m_work.emplace_back(&root, rootIndex);
+        while (!m_work.empty()) {
+            const auto [node, at] = m_work.back();
+            m_work.pop_back();
+            const json& j = *node;
+            Value v = scalarOf(j);
+            if (j.is_string()) {
+                const std::string& s = j.get_ref<const std::string&>();
+                v.first = intern(s);
+                v.size = static_cast<std::uint32_t>(s.size());
+            } else if (j.is_array()) {
+                v.first = static_cast<std::uint32_t>(values.size());
+                v.size = static_cast<std::uint32_t>(j.size());
+                values.resize(values.size() + j.size());
+                std::uint32_t k = v.first;
+                for (const json& e : j) {
+                    m_work.emplace_back(&e, k++);
+                }
+            } else if (j.is_object()) {
+                auto& members = m_store.members;
+                v.first = static_cast<std::uint32_t>(members.size());
+                v.size = static_cast<std::uint32_t>(j.size());
+                auto k = static_cast<std::uint32_t>(values.size());
+                values.resize(values.size() + j.size());
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    members.push_back(
+                        {intern(it.key()), static_cast<std::uint32_t>(it.key().size()), k});
+                    m_work.emplace_back(&it.value(), k++);
+                }
+            }
+            values[at] = v;
+        }
+        return rootIndex;
+    }
+
+    Store& m_store;
+    std::deque<std::string>& m_files;
+    std::unordered_map<std::string_view, const std::string*> m_fileNames;
+    // Views of the parsed tree's texts, which outlive the preparing.
+    std::unordered_map<std::string_view, std::uint32_t> m_texts;
+    std::vector<std::pair<PreparedComponent*, const json*>> m_components;
+    std::vector<std::pair<const json*, std::uint32_t>> m_work;
+    std::size_t m_valueCount = 0;
+    std::size_t m_memberCount = 0;
+};
+
+// Ids are views of texts that outlive the build: the document's pool, or the
 // names of the objects built.
 using IdMap = std::unordered_map<std::string_view, GameObject*>;
 
@@ -386,15 +613,17 @@ using IdMap = std::unordered_map<std::string_view, GameObject*>;
 struct FieldsContext {
     const std::string* file;
     const GameObject* object;
-    const std::string* type;
+    std::string_view type;
 
-    std::string text() const { return *file + ": object '" + object->name() + "': " + *type; }
+    std::string text() const {
+        return *file + ": object '" + object->name() + "': " + std::string(type);
+    }
 };
 
 // One visitor reads every component of a build: its buffers are kept.
-class JsonFields : public FieldVisitor {
+class PreparedFields : public FieldVisitor {
 public:
-    explicit JsonFields(const IdMap& ids) : m_ids(ids) {}
+    PreparedFields(const Store& store, const IdMap& ids) : m_store(store), m_ids(ids) {}
 
     void reset(const FieldTable& fields, const FieldsContext& context) {
         m_context = context;
@@ -405,7 +634,7 @@ public:
     }
 
     void field(std::string_view name, int& v) override {
-        if (const json* j = take(name)) {
+        if (const Value* j = take(name)) {
             int value = 0;
             switch (toInt(*j, value)) {
             case Number::Ok:
@@ -421,7 +650,7 @@ public:
         }
     }
     void field(std::string_view name, float& v) override {
-        if (const json* j = take(name)) {
+        if (const Value* j = take(name)) {
             float value = 0.f;
             switch (toFloat(*j, value)) {
             case Number::Ok:
@@ -437,13 +666,13 @@ public:
         }
     }
     void field(std::string_view name, bool& v) override {
-        if (const json* j = take(name)) {
-            j->is_boolean() ? void(v = j->get<bool>()) : wrong(name, "true or false");
+        if (const Value* j = take(name)) {
+            j->type == Value::Type::Bool ? void(v = j->b) : wrong(name, "true or false");
         }
     }
     void field(std::string_view name, std::string& v) override {
-        if (const json* j = take(name)) {
-            j->is_string() ? void(v = j->get_ref<const std::string&>()) : wrong(name, "a text");
+        if (const Value* j = take(name)) {
+            j->type == Value::Type::String ? void(v = m_store.text(*j)) : wrong(name, "a text");
         }
     }
     void field(std::string_view name, glm::vec2& v) override { vec(name, &v.x, 2); }
@@ -451,18 +680,18 @@ public:
     void field(std::string_view name, glm::vec4& v) override { vec(name, &v.x, 4); }
     void field(std::string_view name, std::vector<int>& v) override {
         list(name, v, "a list of integers from -2147483648 to 2147483647",
-             [](const json& e, int& out) { return toInt(e, out) == Number::Ok; });
+             [](const Value& e, int& out) { return toInt(e, out) == Number::Ok; });
     }
     void field(std::string_view name, std::vector<float>& v) override {
         list(name, v, "a list of finite numbers",
-             [](const json& e, float& out) { return toFloat(e, out) == Number::Ok; });
+             [](const Value& e, float& out) { return toFloat(e, out) == Number::Ok; });
     }
     void field(std::string_view name, std::vector<std::string>& v) override {
-        list(name, v, "a list of texts", [](const json& e, std::string& out) {
-            if (!e.is_string()) {
+        list(name, v, "a list of texts", [this](const Value& e, std::string& out) {
+            if (e.type != Value::Type::String) {
                 return false;
             }
-            out = e.get_ref<const std::string&>();
+            out = m_store.text(e);
             return true;
         });
     }
@@ -484,7 +713,7 @@ public:
 
 protected:
     bool readObject(std::string_view name, Ref<GameObject>& out) override {
-        const json* j = take(name);
+        const Value* j = take(name);
         if (!j) {
             return false;
         }
@@ -492,17 +721,17 @@ protected:
         return true;
     }
     bool readObjectList(std::string_view name, std::vector<Ref<GameObject>>& out) override {
-        const json* j = take(name);
+        const Value* j = take(name);
         if (!j) {
             return false;
         }
-        if (!j->is_array()) {
+        if (j->type != Value::Type::Array) {
             wrong(name, "a list of object ids");
             return false;
         }
         out.clear();
-        for (const json& e : *j) {
-            out.emplace_back(resolve(name, e));
+        for (std::uint32_t i = 0; i < j->size; ++i) {
+            out.emplace_back(resolve(name, m_store.element(*j, i)));
         }
         return true;
     }
@@ -511,21 +740,22 @@ protected:
                    "' lacks the component the field needs");
     }
     int beginList(std::string_view name) override {
-        const json* j = take(name);
+        const Value* j = take(name);
         if (!j) {
             return -1;
         }
-        if (!j->is_array()) {
+        if (j->type != Value::Type::Array) {
             wrong(name, "a list");
             return -1;
         }
         m_lists.push_back({j, path(name)});
-        return static_cast<int>(j->size());
+        return static_cast<int>(j->size);
     }
     void enterElement(int index) override {
-        const json* element = &(*m_lists.back().list)[static_cast<std::size_t>(index)];
+        const Value& element =
+            m_store.element(*m_lists.back().list, static_cast<std::size_t>(index));
         m_prefix.push_back(m_lists.back().path + "[" + std::to_string(index) + "]");
-        if (!element->is_object()) {
+        if (element.type != Value::Type::Object) {
             logWarning("scene: " + m_context.text() + "." + m_prefix.back() +
                        " should be an object; its fields keep their defaults");
         }
@@ -533,7 +763,7 @@ protected:
             m_elements.resize(m_depth);
         }
         FieldTable& table = m_elements[m_depth - 1];
-        fillTable(*element, table);
+        fillTable(m_store, element, table);
         push(table);
     }
     void leaveElement() override {
@@ -544,7 +774,7 @@ protected:
 
 private:
     struct OpenList {
-        const json* list;
+        const Value* list;
         std::string path;
     };
     struct Frame {
@@ -569,7 +799,7 @@ private:
         }
         return nullptr;
     }
-    const json* take(std::string_view name) {
+    const Value* take(std::string_view name) {
         const FieldEntry* e = find(name);
         return e ? e->value : nullptr;
     }
@@ -592,38 +822,39 @@ private:
     }
     template <class T, class Read>
     void list(std::string_view name, std::vector<T>& v, const char* what, Read read) {
-        const json* j = take(name);
+        const Value* j = take(name);
         if (!j) {
             return;
         }
         std::vector<T> values;
-        bool ok = j->is_array();
+        bool ok = j->type == Value::Type::Array;
         if (ok) {
-            values.resize(j->size());
+            values.resize(j->size);
             for (std::size_t i = 0; ok && i < values.size(); ++i) {
-                ok = read((*j)[i], values[i]);
+                ok = read(m_store.element(*j, i), values[i]);
             }
         }
         ok ? void(v = std::move(values)) : wrong(name, what);
     }
-    GameObject* resolve(std::string_view name, const json& j) {
-        if (j.is_null()) {
+    GameObject* resolve(std::string_view name, const Value& j) {
+        if (j.type == Value::Type::Null) {
             return nullptr;
         }
-        if (!j.is_string()) {
+        if (j.type != Value::Type::String) {
             wrong(name, "an object id");
             return nullptr;
         }
-        const std::string& id = j.get_ref<const std::string&>();
+        const std::string_view id = m_store.text(j);
         auto it = m_ids.find(id);
         if (it == m_ids.end()) {
             logWarning("scene: " + m_context.text() + "." + path(name) + ": no object with id '" +
-                       id + "'");
+                       std::string(id) + "'");
             return nullptr;
         }
         return it->second;
     }
 
+    const Store& m_store;
     const IdMap& m_ids;
     void push(const FieldTable& fields) {
         if (m_depth == m_frames.size()) {
@@ -651,8 +882,9 @@ struct PendingFields {
 
 class Builder {
 public:
-    Builder(Scene& scene, const std::string& file, std::size_t objects, std::size_t components)
-        : m_scene(scene), m_file(file) {
+    Builder(Scene& scene, const Store& store, const std::string& file, std::size_t objects,
+            std::size_t components)
+        : m_scene(scene), m_store(store), m_file(file) {
         m_ids.reserve(objects);
         m_pending.reserve(components);
         m_scene.reserve(objects, components);
@@ -660,7 +892,7 @@ public:
 
     void buildTemplates(const std::vector<PreparedObject>& list) {
         for (const PreparedObject& p : list) {
-            if (!p.desc) {
+            if (!p.isObject) {
                 logWarning("scene: " + m_file + ": a template entry is not an object; skipped");
                 continue;
             }
@@ -672,11 +904,11 @@ public:
 
     void buildObjects(const std::vector<PreparedObject>& list, GameObject* parent) {
         for (const PreparedObject& p : list) {
-            if (!p.desc) {
+            if (!p.isObject) {
                 logWarning("scene: " + *p.file + ": an object entry is not an object; skipped");
                 continue;
             }
-            if (p.copyOf) {
+            if (p.copyOf.present()) {
                 copy(p, parent);
                 continue;
             }
@@ -686,9 +918,9 @@ public:
     }
 
     void applyFields() {
-        JsonFields visitor(m_ids);
+        PreparedFields visitor(m_store, m_ids);
         for (const PendingFields& p : m_pending) {
-            visitor.reset(p.desc->fields, {p.file, p.object, p.desc->type});
+            visitor.reset(p.desc->fields, {p.file, p.object, p.desc->type.view(m_store)});
             p.component->fields(visitor);
             visitor.warnUnused();
         }
@@ -698,23 +930,20 @@ public:
 private:
     // A text member (name, id, tag, type) or the default, with a warning
     // when it is there but not a text.
-    std::string text(const PreparedObject& p, const json* j, const char* key,
+    std::string text(const PreparedObject& p, const TextMember& j, const char* key,
                      const char* fallback) {
-        if (!j) {
+        if (!j.present()) {
             return fallback;
         }
-        if (j == p.name && p.nameIsText) {
-            return p.nameText;
-        }
-        if (!j->is_string()) {
+        if (!j.isText) {
             const std::string name = key == std::string_view("name")
                                          ? std::string(fallback)
                                          : text(p, p.name, "name", "GameObject");
             logWarning("scene: " + *p.file + ": object '" + name + "': \"" + key +
-                       "\" should be a text, not " + j->type_name() + "; keeping its default");
+                       "\" should be a text, not " + j.kind + "; keeping its default");
             return fallback;
         }
-        return j->get_ref<const std::string&>();
+        return std::string(j.view(m_store));
     }
 
     // A copy takes its name here; a new object was created with it.
@@ -742,10 +971,10 @@ private:
             p.layer == Kind::Ok ? o.setLayer(p.layerValue)
                                 : bad(o, file, "layer", "an integer from 0 to 31");
         }
-        if (p.tag) {
+        if (p.tag.present()) {
             o.setTag(text(p, p.tag, "tag", o.tag().c_str()));
         }
-        if (isCopy && p.name) {
+        if (isCopy && p.name.present()) {
             o.setName(text(p, p.name, "name", o.name().c_str()));
         }
     }
@@ -757,12 +986,12 @@ private:
 
     void registerId(GameObject& o, const PreparedObject& p) {
         std::string_view id = o.name();
-        if (p.id && p.id->is_string()) {
-            id = p.id->get_ref<const std::string&>();
-        } else if (p.id) {
+        if (p.id.isText) {
+            id = p.id.view(m_store);
+        } else if (p.id.present()) {
             text(p, p.id, "id", ""); // the warning; the name stands in
         }
-        if (!m_ids.emplace(id, &o).second && p.id) {
+        if (!m_ids.emplace(id, &o).second && p.id.present()) {
             logWarning("scene: " + *p.file + ": the id '" + std::string(id) +
                        "' is used twice; references find the first");
         }
@@ -778,12 +1007,12 @@ private:
             return;
         }
         for (const PreparedComponent& c : p.componentList) {
-            if (!c.type) {
+            if (!c.type.isText) {
                 logWarning("scene: " + file + ": object '" + o.name() +
                            "': a component entry is not an object with a \"type\" text; skipped");
                 continue;
             }
-            const ComponentRegistry::Entry* type = c.registered();
+            const ComponentRegistry::Entry* type = c.registered(m_store);
             if (overrideExisting && type) {
                 if (Component* existing = findByType(o, *type)) {
                     m_pending.push_back({existing, &c, &o, &file});
@@ -793,7 +1022,7 @@ private:
             std::unique_ptr<Component> component = type ? type->create() : nullptr;
             if (!component) {
                 logWarning("scene: " + file + ": object '" + o.name() +
-                           "': unknown component type '" + *c.type + "'");
+                           "': unknown component type '" + std::string(c.type.view(m_store)) + "'");
                 continue;
             }
             Component* raw = o.addComponent(std::move(component));
@@ -830,20 +1059,20 @@ private:
     }
 
     void copy(const PreparedObject& p, GameObject* parent) {
-        const json& from = *p.copyOf;
-        auto it = from.is_string() ? m_ids.find(from.get_ref<const std::string&>()) : m_ids.end();
+        const TextMember& from = p.copyOf;
+        auto it = from.isText ? m_ids.find(from.view(m_store)) : m_ids.end();
         if (it == m_ids.end()) {
             // Appended, not chained with +: GCC 12's -Wrestrict misfires on
             // that in optimised builds.
             std::string what = "scene: ";
             what += *p.file;
             what += ": copyOf names no template: ";
-            if (from.is_string()) {
+            if (from.isText) {
                 what += '\'';
-                what += from.get_ref<const std::string&>();
+                what += from.view(m_store);
                 what += '\'';
             } else {
-                what += from.type_name();
+                what += from.kind;
             }
             logWarning(what);
             return;
@@ -856,6 +1085,7 @@ private:
     }
 
     Scene& m_scene;
+    const Store& m_store;
     const std::string& m_file;
     IdMap m_ids;
     std::vector<PendingFields> m_pending;
@@ -875,10 +1105,9 @@ void countObjects(const std::vector<PreparedObject>& list, std::size_t& objects,
 } // namespace
 
 struct SceneDocument::Data {
-    json objects = json::array();
-    json templates = json::array();
-    std::string file; // named in warnings about the top file's objects
-    // Point into the JSON above, which stays as read.
+    std::string file;              // named in warnings about the top file's objects
+    std::deque<std::string> files; // the included files', named in theirs
+    Store store;
     std::vector<PreparedObject> preparedObjects;
     std::vector<PreparedObject> preparedTemplates;
     std::size_t objectCount = 0;
@@ -892,23 +1121,28 @@ std::shared_ptr<SceneDocument> SceneDocument::parse(std::string_view text, std::
                                                     const std::filesystem::path& includeDir,
                                                     std::string_view fileName) {
     const std::string where = fileName.empty() ? std::string("scene") : std::string(fileName);
-    json doc;
     std::shared_ptr<SceneDocument> result(new SceneDocument());
     Data& data = *result->m_data;
     data.file = where;
+    // The parsed tree lives only until the prepared form is made: it is
+    // many times the size, and freed before any scene is built on the heap.
+    json doc;
+    json objects;
+    json templates;
     json extra = json::array();
-    if (!parseJson(text, where, doc, error) ||
-        !takeList(doc, "objects", where, data.objects, error) ||
-        !takeList(doc, "templates", where, data.templates, error) ||
-        !expandIncludes(data.objects, extra, includeDir, where, 0, 0, error) ||
-        !expandIncludes(data.templates, extra, includeDir, where, 0, 0, error)) {
+    if (!parseJson(text, where, doc, error) || !takeList(doc, "objects", where, objects, error) ||
+        !takeList(doc, "templates", where, templates, error) ||
+        !expandIncludes(objects, extra, includeDir, where, 0, 0, error) ||
+        !expandIncludes(templates, extra, includeDir, where, 0, 0, error)) {
         return nullptr;
     }
     for (json& t : extra) {
-        data.templates.push_back(std::move(t));
+        templates.push_back(std::move(t));
     }
-    prepareObjects(data.templates, data.file, data.preparedTemplates);
-    prepareObjects(data.objects, data.file, data.preparedObjects);
+    Preparer preparer(data.store, data.files);
+    preparer.objects(templates, data.file, data.preparedTemplates);
+    preparer.objects(objects, data.file, data.preparedObjects);
+    preparer.pack();
     countObjects(data.preparedTemplates, data.objectCount, data.componentCount);
     countObjects(data.preparedObjects, data.objectCount, data.componentCount);
     return result;
@@ -925,7 +1159,8 @@ std::shared_ptr<SceneDocument> SceneDocument::load(const std::filesystem::path& 
 
 void SceneDocument::build(Scene& scene) const {
     Scene::Batch batch(scene);
-    Builder builder(scene, m_data->file, m_data->objectCount, m_data->componentCount);
+    Builder builder(scene, m_data->store, m_data->file, m_data->objectCount,
+                    m_data->componentCount);
     builder.buildTemplates(m_data->preparedTemplates);
     builder.buildObjects(m_data->preparedObjects, nullptr);
     builder.applyFields();
