@@ -160,6 +160,7 @@ struct Value {
 };
 
 struct Member {
+    std::uint64_t head; // the key's first 8 bytes: most compares end here
     std::uint32_t key;
     std::uint32_t keySize;
     std::uint32_t value;
@@ -293,42 +294,10 @@ bool readVec(const Store& store, const Value& v, float* out, int n) {
 
 const char* kIntRange = "an integer from -2147483648 to 2147483647";
 
-// A member of an object. A short list of finite numbers (a vector, a colour)
-// is read once, here, rather than on every build.
-struct FieldEntry {
-    std::string_view key;
-    std::uint64_t head; // the key's first 8 bytes: most compares end here
-    const Value* value;
-    int vecSize = -1; // the list's length when it is such a list
-    float vec[4] = {};
-};
-
-// The members of an object in their (sorted) order, found by a short linear
-// search: far cheaper than a map for the few fields a component has.
-using FieldTable = std::vector<FieldEntry>;
-
 std::uint64_t headOf(std::string_view key) {
     std::uint64_t head = 0;
     std::memcpy(&head, key.data(), std::min<std::size_t>(key.size(), sizeof head));
     return head;
-}
-
-void fillTable(const Store& store, const Value& v, FieldTable& table) {
-    table.clear();
-    if (v.type != Value::Type::Object) {
-        return;
-    }
-    table.reserve(v.size);
-    for (std::uint32_t k = 0; k < v.size; ++k) {
-        const Member& m = store.members[v.first + k];
-        const std::string_view key = store.text(m.key, m.keySize);
-        const Value& value = store.values[m.value];
-        FieldEntry& e = table.emplace_back(FieldEntry{key, headOf(key), &value});
-        if (value.type == Value::Type::Array && value.size <= 4 &&
-            readVec(store, value, e.vec, static_cast<int>(value.size))) {
-            e.vecSize = static_cast<int>(value.size);
-        }
-    }
 }
 
 enum class Kind : std::uint8_t { Absent, Ok, Wrong };
@@ -350,8 +319,7 @@ struct TextMember {
 // they draw are given (in the same order) by each build.
 struct PreparedComponent {
     TextMember type;         // not a text: the entry is no object with a type text
-    std::uint32_t value = 0; // the entry in the store
-    FieldTable fields;
+    std::uint32_t value = 0; // the entry, an object, in the store
     // Looked up by the first build that finds the type registered.
     mutable const ComponentRegistry::Entry* entry = nullptr;
 
@@ -423,16 +391,12 @@ public:
         }
     }
 
-    // Packs every component met, values first and their tables after, so
-    // that the tables can point into arrays that no longer move.
+    // Packs every component met into arrays sized once.
     void pack() {
         m_store.values.reserve(m_store.values.size() + m_valueCount);
         m_store.members.reserve(m_store.members.size() + m_memberCount);
         for (auto& [component, desc] : m_components) {
             component->value = pack(*desc);
-        }
-        for (auto& [component, desc] : m_components) {
-            fillTable(m_store, m_store.values[component->value], component->fields);
         }
         m_components.clear();
     }
@@ -583,8 +547,9 @@ private:
                 auto k = static_cast<std::uint32_t>(values.size());
                 values.resize(values.size() + j.size());
                 for (auto it = j.begin(); it != j.end(); ++it) {
+                    const std::string& key = it.key();
                     members.push_back(
-                        {intern(it.key()), static_cast<std::uint32_t>(it.key().size()), k});
+                        {headOf(key), intern(key), static_cast<std::uint32_t>(key.size()), k});
                     m_work.emplace_back(&it.value(), k++);
                 }
             }
@@ -625,7 +590,7 @@ class PreparedFields : public FieldVisitor {
 public:
     PreparedFields(const Store& store, const IdMap& ids) : m_store(store), m_ids(ids) {}
 
-    void reset(const FieldTable& fields, const FieldsContext& context) {
+    void reset(const Value& fields, const FieldsContext& context) {
         m_context = context;
         m_depth = 0;
         m_lists.clear();
@@ -702,8 +667,8 @@ public:
 
     void warnUnused() const {
         const Frame& top = m_frames.front();
-        for (std::size_t i = 0; i < top.fields->size(); ++i) {
-            const std::string_view key = (*top.fields)[i].key;
+        for (std::uint32_t i = 0; i < top.count; ++i) {
+            const std::string_view key = m_store.text(top.members[i].key, top.members[i].keySize);
             if (!top.used[i] && key != "type") {
                 logWarning("scene: " + m_context.text() + " has no field '" + std::string(key) +
                            "'");
@@ -759,12 +724,7 @@ protected:
             logWarning("scene: " + m_context.text() + "." + m_prefix.back() +
                        " should be an object; its fields keep their defaults");
         }
-        if (m_elements.size() < m_depth) {
-            m_elements.resize(m_depth);
-        }
-        FieldTable& table = m_elements[m_depth - 1];
-        fillTable(m_store, element, table);
-        push(table);
+        push(element);
     }
     void leaveElement() override {
         --m_depth;
@@ -777,31 +737,28 @@ private:
         const Value* list;
         std::string path;
     };
+    // An object's members, in their sorted order, found by a short linear
+    // search: far cheaper than a map for the few fields a component has.
     struct Frame {
-        const FieldTable* fields;
+        const Member* members;
+        std::uint32_t count;
         std::vector<char> used;
     };
 
-    const FieldEntry* find(std::string_view name) {
+    const Value* take(std::string_view name) {
         Frame& frame = m_frames[m_depth - 1];
-        const FieldTable& fields = *frame.fields;
         const std::uint64_t head = headOf(name);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            // The keys' texts lie all over the document: read them only for
-            // a name longer than the head.
-            const std::string_view key = fields[i].key;
-            if (fields[i].head == head && key.size() == name.size() &&
+        for (std::uint32_t i = 0; i < frame.count; ++i) {
+            // Read the key's text only for a name longer than the head.
+            const Member& m = frame.members[i];
+            if (m.head == head && m.keySize == name.size() &&
                 (name.size() <= sizeof head ||
-                 key.substr(sizeof head) == name.substr(sizeof head))) {
+                 m_store.text(m.key, m.keySize).substr(sizeof head) == name.substr(sizeof head))) {
                 frame.used[i] = 1;
-                return &fields[i];
+                return &m_store.values[m.value];
             }
         }
         return nullptr;
-    }
-    const Value* take(std::string_view name) {
-        const FieldEntry* e = find(name);
-        return e ? e->value : nullptr;
     }
     // "steps[1].note" inside a list of records, else the field's name.
     std::string path(std::string_view name) const {
@@ -812,9 +769,10 @@ private:
                    "; keeping its default");
     }
     void vec(std::string_view name, float* out, int n) {
-        if (const FieldEntry* e = find(name)) {
-            if (e->vecSize == n) {
-                std::copy(e->vec, e->vec + n, out);
+        if (const Value* j = take(name)) {
+            float v[4];
+            if (readVec(m_store, *j, v, n)) {
+                std::copy(v, v + n, out);
             } else {
                 wrong(name, "a list of finite numbers of the right length");
             }
@@ -856,19 +814,21 @@ private:
 
     const Store& m_store;
     const IdMap& m_ids;
-    void push(const FieldTable& fields) {
+    // Anything but an object has no fields to give.
+    void push(const Value& fields) {
         if (m_depth == m_frames.size()) {
             m_frames.emplace_back();
         }
         Frame& frame = m_frames[m_depth++];
-        frame.fields = &fields;
-        frame.used.assign(fields.size(), 0);
+        const bool object = fields.type == Value::Type::Object;
+        frame.members = object ? m_store.members.data() + fields.first : nullptr;
+        frame.count = object ? fields.size : 0;
+        frame.used.assign(frame.count, 0);
     }
 
     FieldsContext m_context{};
     std::vector<Frame> m_frames; // the first m_depth are open: the component, its records
     std::size_t m_depth = 0;
-    std::deque<FieldTable> m_elements; // tables of the records being read, by depth
     std::vector<OpenList> m_lists;
     std::vector<std::string> m_prefix;
 };
@@ -920,7 +880,8 @@ public:
     void applyFields() {
         PreparedFields visitor(m_store, m_ids);
         for (const PendingFields& p : m_pending) {
-            visitor.reset(p.desc->fields, {p.file, p.object, p.desc->type.view(m_store)});
+            visitor.reset(m_store.values[p.desc->value],
+                          {p.file, p.object, p.desc->type.view(m_store)});
             p.component->fields(visitor);
             visitor.warnUnused();
         }
