@@ -101,6 +101,14 @@ bool tunedAt(const Built& b, const std::function<bool(const Tuned&)>& check) {
     return b.tuned() && check(*b.tuned());
 }
 
+// A field's value nested far deeper than any stack of calls could follow.
+std::string deepList() {
+    constexpr int kDepth = 200000;
+    return R"({"name": "o", "components": [{"type": "Tuned", "ids": )" + std::string(kDepth, '[') +
+           std::string(kDepth, ']') + "}]}";
+}
+const std::string kDeepList = deepList();
+
 const BadValue kBadValues[] = {
     {"LayerAbove31", R"({"name": "o", "layer": 40})", "\"layer\" should be an integer from 0 to 31",
      [](const Built& b) { return b.object()->layer() == GameObject::kDefaultLayer; }},
@@ -171,6 +179,10 @@ const BadValue kBadValues[] = {
              return t.steps.size() == 2 && t.steps[0].wait == 1 && t.steps[1].wait == 9;
          });
      }},
+    {"IntListNestedDeep", kDeepList.c_str(), "Tuned.ids should be a list of integers",
+     [](const Built& b) {
+         return tunedAt(b, [](const Tuned& t) { return t.ids == std::vector<int>{7}; });
+     }},
     {"RecordNotAnObject", R"({"name": "o", "components": [{"type": "Tuned", "steps": [3]}]})",
      "Tuned.steps[0] should be an object",
      [](const Built& b) {
@@ -198,6 +210,60 @@ TEST(SceneLoader, NameNotATextKeepsTheDefaultNameWithOneWarning) {
         ASSERT_TRUE(b.parsed) << b.error;
         EXPECT_EQ(b.log.count("\"name\" should be a text"), 1) << c.entry << "\n" << b.lines();
         EXPECT_NE(b.rt.scene.find(c.kept), nullptr) << c.entry << "\n" << b.lines();
+    }
+}
+
+class Kinds : public engine::Script<Kinds> {
+public:
+    bool on = false;
+    glm::vec2 tiling{0.f};
+    glm::vec4 color{0.f};
+    std::string mesh;
+    std::vector<std::string> tags;
+    std::vector<Ref<GameObject>> targets;
+    void fields(engine::FieldVisitor& v) override {
+        v.field("on", on);
+        v.field("tiling", tiling);
+        v.field("color", color);
+        v.field("mesh", mesh);
+        v.field("tags", tags);
+        v.field("targets", targets);
+    }
+};
+
+// The document keeps its own copy of what it read: the text it was parsed
+// from is gone before any build.
+TEST(SceneLoader, ADocumentOutlivesTheTextItWasReadFrom) {
+    engine::ComponentRegistry::global().add<Kinds>("Kinds");
+    std::string text = R"({"objects": [
+        {"name": "a long name of an object", "id": "first", "components": [
+            {"type": "Kinds", "on": true, "tiling": [2, 3], "color": [0.25, 0.5, 0.75, 1],
+             "mesh": "a mesh named beyond the short text", "tags": ["one", "two"],
+             "targets": ["second", null, "first"]}]},
+        {"name": "b", "id": "second"}]})";
+    std::string error;
+    auto doc = engine::SceneDocument::parse(text, error);
+    ASSERT_TRUE(doc) << error;
+    std::fill(text.begin(), text.end(), ' ');
+    text = std::string();
+
+    engine::Runtime rt;
+    rt.scene.registerScene(1, engine::sceneBuilder(doc));
+    for (int load = 0; load < 2; ++load) {
+        rt.scene.loadNow(1);
+        GameObject* a = rt.scene.find("a long name of an object");
+        ASSERT_NE(a, nullptr);
+        const Kinds* k = a->getComponent<Kinds>();
+        ASSERT_NE(k, nullptr);
+        EXPECT_TRUE(k->on);
+        EXPECT_EQ(k->tiling, glm::vec2(2.f, 3.f));
+        EXPECT_EQ(k->color, glm::vec4(0.25f, 0.5f, 0.75f, 1.f));
+        EXPECT_EQ(k->mesh, "a mesh named beyond the short text");
+        EXPECT_EQ(k->tags, (std::vector<std::string>{"one", "two"}));
+        ASSERT_EQ(k->targets.size(), 3u);
+        EXPECT_EQ(k->targets[0].get(), rt.scene.find("b"));
+        EXPECT_FALSE(k->targets[1]);
+        EXPECT_EQ(k->targets[2].get(), a);
     }
 }
 
