@@ -570,8 +570,62 @@ private:
 };
 
 // Ids are views of texts that outlive the build: the document's pool, or the
-// names of the objects built.
-using IdMap = std::unordered_map<std::string_view, GameObject*>;
+// names of the objects built. Open addressing in one block sized from the
+// document's count: no allocation per id, which a large scene's reload felt.
+class IdMap {
+public:
+    explicit IdMap(std::size_t ids) { m_slots.resize(capacityFor(ids)); }
+
+    // False when the id is taken: the first keeps it.
+    bool emplace(std::string_view id, GameObject* object) {
+        if ((m_size + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        Slot& s = m_slots[probe(id)];
+        if (s.object) {
+            return false;
+        }
+        s = {id, object};
+        ++m_size;
+        return true;
+    }
+    GameObject* find(std::string_view id) const { return m_slots[probe(id)].object; }
+
+private:
+    struct Slot {
+        std::string_view id;
+        GameObject* object = nullptr;
+    };
+
+    static std::size_t capacityFor(std::size_t ids) {
+        std::size_t n = 16;
+        while (n < ids * 2) {
+            n *= 2;
+        }
+        return n;
+    }
+    // The id's slot, or the free one where it would go.
+    std::size_t probe(std::string_view id) const {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = std::hash<std::string_view>{}(id)&mask;
+        while (m_slots[i].object && m_slots[i].id != id) {
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+    void grow() {
+        std::vector<Slot> old(capacityFor(m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot& s : old) {
+            if (s.object) {
+                m_slots[probe(s.id)] = s;
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
 
 // The context of a component's warnings ("file: object 'o': Type"), put
 // together only when there is one to give.
@@ -803,13 +857,12 @@ private:
             return nullptr;
         }
         const std::string_view id = m_store.text(j);
-        auto it = m_ids.find(id);
-        if (it == m_ids.end()) {
+        GameObject* object = m_ids.find(id);
+        if (!object) {
             logWarning("scene: " + m_context.text() + "." + path(name) + ": no object with id '" +
                        std::string(id) + "'");
-            return nullptr;
         }
-        return it->second;
+        return object;
     }
 
     const Store& m_store;
@@ -844,8 +897,7 @@ class Builder {
 public:
     Builder(Scene& scene, const Store& store, const std::string& file, std::size_t objects,
             std::size_t components)
-        : m_scene(scene), m_store(store), m_file(file) {
-        m_ids.reserve(objects);
+        : m_scene(scene), m_store(store), m_file(file), m_ids(objects) {
         m_pending.reserve(components);
         m_scene.reserve(objects, components);
     }
@@ -952,7 +1004,7 @@ private:
         } else if (p.id.present()) {
             text(p, p.id, "id", ""); // the warning; the name stands in
         }
-        if (!m_ids.emplace(id, &o).second && p.id.present()) {
+        if (!m_ids.emplace(id, &o) && p.id.present()) {
             logWarning("scene: " + *p.file + ": the id '" + std::string(id) +
                        "' is used twice; references find the first");
         }
@@ -1021,8 +1073,8 @@ private:
 
     void copy(const PreparedObject& p, GameObject* parent) {
         const TextMember& from = p.copyOf;
-        auto it = from.isText ? m_ids.find(from.view(m_store)) : m_ids.end();
-        if (it == m_ids.end()) {
+        GameObject* source = from.isText ? m_ids.find(from.view(m_store)) : nullptr;
+        if (!source) {
             // Appended, not chained with +: GCC 12's -Wrestrict misfires on
             // that in optimised builds.
             std::string what = "scene: ";
@@ -1038,7 +1090,7 @@ private:
             logWarning(what);
             return;
         }
-        GameObject* o = m_scene.instantiate(*it->second, parent);
+        GameObject* o = m_scene.instantiate(*source, parent);
         place(*o, p, true);
         registerId(*o, p);
         addComponents(*o, p, true);
