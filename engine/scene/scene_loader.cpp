@@ -145,26 +145,45 @@ bool expandIncludes(json& list, json& templates, const std::filesystem::path& di
 // arrays, and every text once in one pool. A document costs a few large
 // blocks instead of the parsed tree's many small ones, which is dropped as
 // soon as this is made.
+// Twelve bytes: a file of at most 256 MB holds no list or text longer than
+// the 29 bits of size.
 struct Value {
     enum class Type : std::uint8_t { Null, Bool, Int, Unsigned, Float, String, Array, Object };
-    Type type = Type::Null;
-    std::uint32_t size = 0; // a text's length, a list's elements, an object's members
-    union {
-        bool b;
-        std::int64_t i;
-        std::uint64_t u = 0;
-        double d;
-        std::uint32_t first; // a text's offset in the pool, a list's first value,
-                             // an object's first member
-    };
+    std::uint32_t kind : 3 = 0;
+    std::uint32_t size : 29 = 0; // a text's length, a list's elements, an object's members
+    // A text's offset in the pool, a list's first value, an object's first
+    // member; or a number's low half.
+    std::uint32_t first = 0;
+    std::uint32_t high = 0;
+
+    Type type() const { return static_cast<Type>(kind); }
+    void setType(Type t) { kind = static_cast<std::uint32_t>(t) & 7u; }
+    bool boolean() const { return first != 0; }
+    template <class T> T number() const {
+        static_assert(sizeof(T) == 8);
+        const std::uint64_t bits = first | (static_cast<std::uint64_t>(high) << 32);
+        T out;
+        std::memcpy(&out, &bits, sizeof out);
+        return out;
+    }
+    template <class T> void setNumber(T value) {
+        static_assert(sizeof(T) == 8);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        first = static_cast<std::uint32_t>(bits);
+        high = static_cast<std::uint32_t>(bits >> 32);
+    }
 };
 
+static_assert(sizeof(Value) == 12);
+
 struct Member {
-    std::uint64_t head; // the key's first 8 bytes: most compares end here
+    std::uint32_t head[2]; // the key's first 8 bytes: most compares end here
     std::uint32_t key;
     std::uint32_t keySize;
     std::uint32_t value;
 };
+static_assert(sizeof(Member) == 20);
 
 struct Store {
     std::vector<Value> values;
@@ -184,29 +203,29 @@ Value scalarOf(const json& j) {
     Value v;
     switch (j.type()) {
     case json::value_t::boolean:
-        v.type = Value::Type::Bool;
-        v.b = j.get<bool>();
+        v.setType(Value::Type::Bool);
+        v.first = j.get<bool>() ? 1u : 0u;
         break;
     case json::value_t::number_integer:
-        v.type = Value::Type::Int;
-        v.i = j.get<std::int64_t>();
+        v.setType(Value::Type::Int);
+        v.setNumber(j.get<std::int64_t>());
         break;
     case json::value_t::number_unsigned:
-        v.type = Value::Type::Unsigned;
-        v.u = j.get<std::uint64_t>();
+        v.setType(Value::Type::Unsigned);
+        v.setNumber(j.get<std::uint64_t>());
         break;
     case json::value_t::number_float:
-        v.type = Value::Type::Float;
-        v.d = j.get<double>();
+        v.setType(Value::Type::Float);
+        v.setNumber(j.get<double>());
         break;
     case json::value_t::string:
-        v.type = Value::Type::String;
+        v.setType(Value::Type::String);
         break;
     case json::value_t::array:
-        v.type = Value::Type::Array;
+        v.setType(Value::Type::Array);
         break;
     case json::value_t::object:
-        v.type = Value::Type::Object;
+        v.setType(Value::Type::Object);
         break;
     default:
         break;
@@ -218,28 +237,34 @@ enum class Number { Ok, WrongKind, OutOfRange };
 
 // Integers, and numbers written with no fraction (2.0), within int.
 Number toInt(const Value& v, int& out) {
-    switch (v.type) {
-    case Value::Type::Unsigned:
-        if (v.u > static_cast<std::uint64_t>(INT_MAX)) {
+    switch (v.type()) {
+    case Value::Type::Unsigned: {
+        const auto u = v.number<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT_MAX)) {
             return Number::OutOfRange;
         }
-        out = static_cast<int>(v.u);
+        out = static_cast<int>(u);
         return Number::Ok;
-    case Value::Type::Int:
-        if (v.i < INT_MIN || v.i > INT_MAX) {
+    }
+    case Value::Type::Int: {
+        const auto i = v.number<std::int64_t>();
+        if (i < INT_MIN || i > INT_MAX) {
             return Number::OutOfRange;
         }
-        out = static_cast<int>(v.i);
+        out = static_cast<int>(i);
         return Number::Ok;
-    case Value::Type::Float:
-        if (v.d != std::floor(v.d)) {
+    }
+    case Value::Type::Float: {
+        const auto d = v.number<double>();
+        if (d != std::floor(d)) {
             return Number::WrongKind;
         }
-        if (v.d < INT_MIN || v.d > INT_MAX) {
+        if (d < INT_MIN || d > INT_MAX) {
             return Number::OutOfRange;
         }
-        out = static_cast<int>(v.d);
+        out = static_cast<int>(d);
         return Number::Ok;
+    }
     default:
         return Number::WrongKind;
     }
@@ -248,15 +273,15 @@ Number toInt(const Value& v, int& out) {
 // Finite floats only: 1e300 is a double but no float.
 Number toFloat(const Value& v, float& out) {
     double d = 0.;
-    switch (v.type) {
+    switch (v.type()) {
     case Value::Type::Unsigned:
-        d = static_cast<double>(v.u);
+        d = static_cast<double>(v.number<std::uint64_t>());
         break;
     case Value::Type::Int:
-        d = static_cast<double>(v.i);
+        d = static_cast<double>(v.number<std::int64_t>());
         break;
     case Value::Type::Float:
-        d = v.d;
+        d = v.number<double>();
         break;
     default:
         return Number::WrongKind;
@@ -281,7 +306,7 @@ bool readVec(const json& j, float* out, int n) {
 }
 
 bool readVec(const Store& store, const Value& v, float* out, int n) {
-    if (v.type != Value::Type::Array || static_cast<int>(v.size) != n) {
+    if (v.type() != Value::Type::Array || static_cast<int>(v.size) != n) {
         return false;
     }
     for (int i = 0; i < n; ++i) {
@@ -305,13 +330,35 @@ enum class Kind : std::uint8_t { Absent, Ok, Wrong };
 // A member that the builder reads as a text (name, id, tag, copyOf, type):
 // absent, a text in the pool, or the kind it wrongly is.
 struct TextMember {
-    const char* kind = nullptr; // none: absent
-    bool isText = false;
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
+    json::value_t type = json::value_t::null;
+    bool isPresent = false;
+    bool isText = false;
 
-    bool present() const { return kind != nullptr; }
+    bool present() const { return isPresent; }
     std::string_view view(const Store& store) const { return store.text(offset, size); }
+    // The parser's name for the kind.
+    const char* kind() const {
+        switch (type) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::object:
+            return "object";
+        case json::value_t::array:
+            return "array";
+        case json::value_t::string:
+            return "string";
+        case json::value_t::boolean:
+            return "boolean";
+        case json::value_t::binary:
+            return "binary";
+        case json::value_t::discarded:
+            return "discarded";
+        default:
+            return "number";
+        }
+    }
 };
 
 // A document is read once into this form and built from it on every load:
@@ -486,7 +533,8 @@ private:
     TextMember text(const json* j) {
         TextMember t;
         if (j) {
-            t.kind = j->type_name();
+            t.type = j->type();
+            t.isPresent = true;
             if (j->is_string()) {
                 const std::string& s = j->get_ref<const std::string&>();
                 t.isText = true;
@@ -548,8 +596,9 @@ private:
                 values.resize(values.size() + j.size());
                 for (auto it = j.begin(); it != j.end(); ++it) {
                     const std::string& key = it.key();
-                    members.push_back(
-                        {headOf(key), intern(key), static_cast<std::uint32_t>(key.size()), k});
+                    members.push_back({{}, intern(key), static_cast<std::uint32_t>(key.size()), k});
+                    const std::uint64_t head = headOf(key);
+                    std::memcpy(members.back().head, &head, sizeof head);
                     m_work.emplace_back(&it.value(), k++);
                 }
             }
@@ -686,12 +735,12 @@ public:
     }
     void field(std::string_view name, bool& v) override {
         if (const Value* j = take(name)) {
-            j->type == Value::Type::Bool ? void(v = j->b) : wrong(name, "true or false");
+            j->type() == Value::Type::Bool ? void(v = j->boolean()) : wrong(name, "true or false");
         }
     }
     void field(std::string_view name, std::string& v) override {
         if (const Value* j = take(name)) {
-            j->type == Value::Type::String ? void(v = m_store.text(*j)) : wrong(name, "a text");
+            j->type() == Value::Type::String ? void(v = m_store.text(*j)) : wrong(name, "a text");
         }
     }
     void field(std::string_view name, glm::vec2& v) override { vec(name, &v.x, 2); }
@@ -707,7 +756,7 @@ public:
     }
     void field(std::string_view name, std::vector<std::string>& v) override {
         list(name, v, "a list of texts", [this](const Value& e, std::string& out) {
-            if (e.type != Value::Type::String) {
+            if (e.type() != Value::Type::String) {
                 return false;
             }
             out = m_store.text(e);
@@ -744,7 +793,7 @@ protected:
         if (!j) {
             return false;
         }
-        if (j->type != Value::Type::Array) {
+        if (j->type() != Value::Type::Array) {
             wrong(name, "a list of object ids");
             return false;
         }
@@ -763,7 +812,7 @@ protected:
         if (!j) {
             return -1;
         }
-        if (j->type != Value::Type::Array) {
+        if (j->type() != Value::Type::Array) {
             wrong(name, "a list");
             return -1;
         }
@@ -774,7 +823,7 @@ protected:
         const Value& element =
             m_store.element(*m_lists.back().list, static_cast<std::size_t>(index));
         m_prefix.push_back(m_lists.back().path + "[" + std::to_string(index) + "]");
-        if (element.type != Value::Type::Object) {
+        if (element.type() != Value::Type::Object) {
             logWarning("scene: " + m_context.text() + "." + m_prefix.back() +
                        " should be an object; its fields keep their defaults");
         }
@@ -805,7 +854,9 @@ private:
         for (std::uint32_t i = 0; i < frame.count; ++i) {
             // Read the key's text only for a name longer than the head.
             const Member& m = frame.members[i];
-            if (m.head == head && m.keySize == name.size() &&
+            std::uint64_t memberHead;
+            std::memcpy(&memberHead, m.head, sizeof memberHead);
+            if (memberHead == head && m.keySize == name.size() &&
                 (name.size() <= sizeof head ||
                  m_store.text(m.key, m.keySize).substr(sizeof head) == name.substr(sizeof head))) {
                 frame.used[i] = 1;
@@ -839,7 +890,7 @@ private:
             return;
         }
         std::vector<T> values;
-        bool ok = j->type == Value::Type::Array;
+        bool ok = j->type() == Value::Type::Array;
         if (ok) {
             values.resize(j->size);
             for (std::size_t i = 0; ok && i < values.size(); ++i) {
@@ -849,10 +900,10 @@ private:
         ok ? void(v = std::move(values)) : wrong(name, what);
     }
     GameObject* resolve(std::string_view name, const Value& j) {
-        if (j.type == Value::Type::Null) {
+        if (j.type() == Value::Type::Null) {
             return nullptr;
         }
-        if (j.type != Value::Type::String) {
+        if (j.type() != Value::Type::String) {
             wrong(name, "an object id");
             return nullptr;
         }
@@ -873,7 +924,7 @@ private:
             m_frames.emplace_back();
         }
         Frame& frame = m_frames[m_depth++];
-        const bool object = fields.type == Value::Type::Object;
+        const bool object = fields.type() == Value::Type::Object;
         frame.members = object ? m_store.members.data() + fields.first : nullptr;
         frame.count = object ? fields.size : 0;
         frame.used.assign(frame.count, 0);
@@ -953,7 +1004,7 @@ private:
                                          ? std::string(fallback)
                                          : text(p, p.name, "name", "GameObject");
             logWarning("scene: " + *p.file + ": object '" + name + "': \"" + key +
-                       "\" should be a text, not " + j.kind + "; keeping its default");
+                       "\" should be a text, not " + j.kind() + "; keeping its default");
             return fallback;
         }
         return std::string(j.view(m_store));
@@ -1085,7 +1136,7 @@ private:
                 what += from.view(m_store);
                 what += '\'';
             } else {
-                what += from.kind;
+                what += from.kind();
             }
             logWarning(what);
             return;
