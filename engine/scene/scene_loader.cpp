@@ -144,9 +144,8 @@ bool expandIncludes(json& list, json& templates, const std::filesystem::path& di
 // The prepared form of a document: the values its components read, in flat
 // arrays, and every text once in one pool. A document costs a few large
 // blocks instead of the parsed tree's many small ones, which is dropped as
-// soon as this is made.
-// Twelve bytes: a file of at most 256 MB holds no list or text longer than
-// the 29 bits of size.
+// soon as this is made. A value is twelve bytes: a file of at most 256 MB
+// holds no list or text longer than the 29 bits of size.
 struct Value {
     enum class Type : std::uint8_t { Null, Bool, Int, Unsigned, Float, String, Array, Object };
     std::uint32_t kind : 3 = 0;
@@ -1194,6 +1193,11 @@ std::shared_ptr<SceneDocument> SceneDocument::parse(std::string_view text, std::
     json objects;
     json templates;
     json extra = json::array();
+    // As for a file read: the prepared form's sizes rely on it.
+    if (text.size() > kMaxFileBytes) {
+        error = where + " is larger than a scene file can be";
+        return nullptr;
+    }
     if (!parseJson(text, where, doc, error) || !takeList(doc, "objects", where, objects, error) ||
         !takeList(doc, "templates", where, templates, error) ||
         !expandIncludes(objects, extra, includeDir, where, 0, 0, error) ||
