@@ -70,21 +70,75 @@ bool sameName(const std::string& a, const std::string& b) {
 
 } // namespace
 
-bool DrawList::current(const Placed& p) const {
+namespace {
+
+bool same(const engine::Transform& t, const glm::vec3& position, const glm::quat& rotation,
+          const glm::vec3& scale) {
+    return t.localPosition == position && t.localRotation == rotation && t.localScale == scale;
+}
+
+} // namespace
+
+DrawList::Ancestor& DrawList::looked(std::uint32_t id) {
+    Ancestor& a = m_ancestors[id];
+    if (a.looked != m_builds) {
+        // Reached only through a live child, so the transform is there.
+        a.looked = m_builds;
+        const engine::Transform& t = *a.link.transform;
+        const engine::Transform* parent = t.parent();
+        if (!same(t, a.link.position, a.link.rotation, a.link.scale) || parent != a.parent) {
+            a.link = {&t, t.localPosition, t.localRotation, t.localScale};
+            a.parent = parent;
+            ++a.version;
+        }
+    }
+    return a;
+}
+
+std::uint32_t DrawList::ancestorId(const engine::Transform& t) {
+    auto [it, fresh] = m_ancestorAt.try_emplace(&t, static_cast<std::uint32_t>(m_ancestors.size()));
+    if (fresh) {
+        m_ancestors.push_back(
+            {{&t, t.localPosition, t.localRotation, t.localScale}, t.parent(), 0, m_builds});
+    }
+    // The address may be a new transform where a destroyed one was: the
+    // comparison counts it as a change unless it stands just the same, and
+    // then so does everything placed below it.
+    looked(it->second);
+    return it->second;
+}
+
+void DrawList::forgetPlacements() {
+    m_placed.clear();
+    m_placedAt.clear();
+    m_ancestors.clear();
+    m_ancestorAt.clear();
+}
+
+bool DrawList::current(const Placed& p) {
     const engine::MeshRenderer& r = *p.renderer;
     if (p.depth < 0 || r.size != p.size || r.center != p.center ||
         !sameName(r.mesh, m_names[p.mesh])) {
         return false;
     }
     const engine::Transform* t = &r.transform();
-    for (int i = 0; i < p.depth; ++i, t = t->parent()) {
-        const Link& l = p.chain[static_cast<std::size_t>(i)];
-        if (t != l.transform || t->localPosition != l.position || t->localRotation != l.rotation ||
-            t->localScale != l.scale) {
+    if (t != p.own.transform || !same(*t, p.own.position, p.own.rotation, p.own.scale)) {
+        return false;
+    }
+    const engine::Transform* up = t->parent();
+    for (int i = 0; i < p.depth; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        // The pointer first: only a live parent's record is compared.
+        if (up != m_ancestors[p.above[at]].link.transform) {
             return false;
         }
+        const Ancestor& a = looked(p.above[at]);
+        if (a.version != p.versions[at]) {
+            return false;
+        }
+        up = a.parent;
     }
-    return t == nullptr;
+    return up == nullptr;
 }
 
 void DrawList::place(Placed& p) {
@@ -108,14 +162,16 @@ void DrawList::place(Placed& p) {
     }
     p.box = {middle - half, middle + half};
     p.radius = glm::length(half);
+    p.own = {&own, own.localPosition, own.localRotation, own.localScale};
     p.depth = 0;
-    for (const engine::Transform* t = &own; t; t = t->parent()) {
-        if (p.depth == kChain) {
+    for (const engine::Transform* t = own.parent(); t; t = t->parent()) {
+        if (p.depth == kChain - 1) {
             p.depth = -1; // too deep to keep: placed again every frame
             break;
         }
-        p.chain[static_cast<std::size_t>(p.depth++)] = {t, t->localPosition, t->localRotation,
-                                                        t->localScale};
+        const auto at = static_cast<std::size_t>(p.depth++);
+        p.above[at] = ancestorId(*t);
+        p.versions[at] = m_ancestors[p.above[at]].version;
     }
 }
 
@@ -179,6 +235,13 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
     using namespace engine;
     hasCamera = false;
     visible = culled = replaced = 0;
+    ++m_builds;
+    // A new scene brings new objects: the kept parents would only pile up.
+    // So would those of objects made and destroyed during play.
+    if (scene.loadCount() != m_sceneLoads || m_ancestors.size() > 2 * m_placed.size() + 4096) {
+        m_sceneLoads = scene.loadCount();
+        forgetPlacements();
+    }
     // The groups lent out last frame go back to their pool, arrays and all.
     for (std::size_t i = 0; i < groups.size(); ++i) {
         m_pool[m_lent[i]] = std::move(groups[i]);
@@ -269,8 +332,8 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
             const char* next = reinterpret_cast<const char*>(m_renderers[ahead]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
-            if (ahead < m_placed.size() && m_placed[ahead].chain[0].transform) {
-                const char* t = reinterpret_cast<const char*>(m_placed[ahead].chain[0].transform);
+            if (ahead < m_placed.size() && m_placed[ahead].own.transform) {
+                const char* t = reinterpret_cast<const char*>(m_placed[ahead].own.transform);
                 __builtin_prefetch(t);
                 __builtin_prefetch(t + 32);
             }

@@ -122,17 +122,27 @@ private:
         glm::quat rotation{1.f, 0.f, 0.f, 0.f};
         glm::vec3 scale{1.f};
     };
+    // A parent's values are kept once, however many renderers hang below it
+    // (at scale, thousands below one tile), and compared once a build.
+    struct Ancestor {
+        Link link;
+        const engine::Transform* parent = nullptr; // its own parent when last seen
+        std::uint32_t version = 0;                 // changes seen
+        std::uint32_t looked = 0;                  // the build that last compared it
+    };
     // Kept for every shown renderer, so kept small: names are ids into
-    // m_names, slots are 32-bit.
+    // m_names, slots are 32-bit, parents are ids into m_ancestors.
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
     struct Placed {
         const engine::MeshRenderer* renderer = nullptr;
-        std::array<Link, kChain> chain{};
-        int depth = -1; // links in use; -1 never placed
+        Link own;
+        std::array<std::uint32_t, kChain - 1> above{};    // its parents, nearest first
+        std::array<std::uint32_t, kChain - 1> versions{}; // theirs when it was placed
+        std::int8_t depth = -1; // parents in use; -1 never placed, or too deep to keep
+        bool transparent = false;
         std::uint16_t mesh = 0;
         // Its group in the pools, kept while the picture and see-through stay.
         std::uint16_t texture = 0;
-        bool transparent = false;
         glm::vec3 size{0.f}, center{0.f};
         MeshKey key;
         glm::mat4 model{1.f};
@@ -143,7 +153,10 @@ private:
         std::uint32_t caster = kNoSlot;
     };
     std::uint16_t nameId(const std::string& name);
-    bool current(const Placed& p) const;
+    bool current(const Placed& p);
+    Ancestor& looked(std::uint32_t id); // compared with its transform in this build
+    std::uint32_t ancestorId(const engine::Transform& t);
+    void forgetPlacements();
     void place(Placed& p);
     Placed& placed(const engine::MeshRenderer& r, std::size_t order);
     std::size_t groupSlot(const MeshKey& key, const std::string& texture, bool transparent);
@@ -154,6 +167,10 @@ private:
     std::vector<std::string> m_names; // mesh and texture names met; id 0 is ""
     std::unordered_map<std::string, std::uint16_t> m_nameIds;
     std::unordered_map<const engine::MeshRenderer*, std::size_t> m_placedAt;
+    std::vector<Ancestor> m_ancestors;
+    std::unordered_map<const engine::Transform*, std::uint32_t> m_ancestorAt;
+    std::uint32_t m_builds = 0;
+    int m_sceneLoads = -1; // the scene's load count the placements belong to
     std::vector<const engine::MeshRenderer*> m_renderers;
     std::vector<const engine::ParticleSystem*> m_systems;
     // Groups live on between frames so that their arrays keep their room;

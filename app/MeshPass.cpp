@@ -310,23 +310,41 @@ MeshPass::GpuMesh& MeshPass::mesh(const MeshKey& key) {
 }
 
 void MeshPass::upload(const DrawList& list) {
-    m_upload.clear();
+    std::size_t count = 0;
     for (const DrawGroup& g : list.groups) {
-        m_upload.insert(m_upload.end(), g.instances.begin(), g.instances.end());
+        count += g.instances.size();
     }
-    m_casterBase = m_upload.size();
+    m_casterBase = count;
     if (list.shadow.enabled) {
         for (const DrawGroup& g : list.shadow.casters) {
-            m_upload.insert(m_upload.end(), g.instances.begin(), g.instances.end());
+            count += g.instances.size();
         }
     }
-    if (m_upload.empty()) {
+    if (count == 0) {
         return;
     }
+    // Straight from the groups' arrays: a copy of them all first was one
+    // more array as large as the frame.
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    const auto bytes = static_cast<GLsizeiptr>(m_upload.size() * sizeof(DrawInstance));
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW); // a fresh store each frame
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_upload.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DrawInstance)), nullptr,
+                 GL_STREAM_DRAW); // a fresh store each frame
+    std::size_t at = 0;
+    auto put = [&](const DrawGroup& g) {
+        const std::size_t bytes = g.instances.size() * sizeof(DrawInstance);
+        if (bytes > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at),
+                            static_cast<GLsizeiptr>(bytes), g.instances.data());
+            at += bytes;
+        }
+    };
+    for (const DrawGroup& g : list.groups) {
+        put(g);
+    }
+    if (list.shadow.enabled) {
+        for (const DrawGroup& g : list.shadow.casters) {
+            put(g);
+        }
+    }
 }
 
 GLsizei MeshPass::bind(const MeshKey& key, std::size_t first) {

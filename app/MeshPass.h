@@ -63,6 +63,5 @@ private:
     Program m_plain, m_surface, m_cutout, m_water; // plain: no picture
     std::map<MeshKey, GpuMesh> m_meshes;
     GLuint m_instanceBuffer = 0;
-    std::vector<DrawInstance> m_upload;
     std::size_t m_casterBase = 0;
 };

@@ -267,6 +267,83 @@ TEST_F(DrawListTest, KeptPlacementsFollowEveryChangeAndOnlyThose) {
     EXPECT_EQ(list.visible, 2);
 }
 
+// Parents are kept once for all the renderers below them: a change of any
+// ancestor re-places exactly the renderers under it, also one that was hidden
+// while its parent moved, or that moved to another parent.
+TEST_F(DrawListTest, RenderersBelowOneParentFollowItsChangesTogether) {
+    camera({0, 0, -20});
+    GameObject* tile = scene.createObject("tile");
+    GameObject* group = scene.createObject("group");
+    group->setParent(tile, false);
+    GameObject* other = scene.createObject("other parent");
+    other->transform().localPosition = {0, 2, 0};
+    MeshRenderer* a = mesh("a", {0, 0, 0});
+    MeshRenderer* b = mesh("b", {1, 0, 0});
+    MeshRenderer* c = mesh("c", {-1, 0, 0});
+    a->gameObject().setParent(group, false);
+    b->gameObject().setParent(group, false);
+    c->gameObject().setParent(tile, false);
+    step();
+    list.build(scene, 1.f);
+    ASSERT_EQ(list.replaced, 3);
+    auto drawnWhereBoundsSay = [&](MeshRenderer* r) {
+        const engine::Bounds box = r->bounds();
+        return drawnAt(list, (box.min + box.max) * 0.5f);
+    };
+
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& tile, GameObject& group, GameObject& other, MeshRenderer& a);
+        int replaced;
+    };
+    const Case cases[] = {
+        {"nothing", [](GameObject&, GameObject&, GameObject&, MeshRenderer&) {}, 0},
+        {"the tile moved",
+         [](GameObject& t, GameObject&, GameObject&, MeshRenderer&) {
+             t.transform().localPosition.x += 1;
+         },
+         3},
+        {"the group turned",
+         [](GameObject&, GameObject& g, GameObject&, MeshRenderer&) {
+             g.transform().setLocalEulerAngles({0, 30, 0});
+         },
+         2},
+        {"the group moved to the other parent",
+         [](GameObject&, GameObject& g, GameObject& o, MeshRenderer&) { g.setParent(&o, false); },
+         2},
+        {"one renderer moved to the tile",
+         [](GameObject& t, GameObject&, GameObject&, MeshRenderer& r) {
+             r.gameObject().setParent(&t, false);
+         },
+         1},
+        {"the tile scaled",
+         [](GameObject& t, GameObject&, GameObject&, MeshRenderer&) {
+             t.transform().localScale = {2, 2, 2};
+         },
+         2},
+    };
+    for (const Case& k : cases) {
+        k.change(*tile, *group, *other, *a);
+        list.build(scene, 1.f);
+        EXPECT_EQ(list.replaced, k.replaced) << k.what;
+        for (MeshRenderer* r : {a, b, c}) {
+            EXPECT_EQ(drawnWhereBoundsSay(r), 1) << k.what << ": " << r->gameObject().name();
+        }
+    }
+
+    // Hidden while its parent moved, then shown again.
+    b->gameObject().setActive(false);
+    step();
+    list.build(scene, 1.f);
+    other->transform().localPosition.y += 3;
+    list.build(scene, 1.f);
+    b->gameObject().setActive(true);
+    step();
+    list.build(scene, 1.f);
+    EXPECT_EQ(drawnWhereBoundsSay(b), 1);
+    EXPECT_EQ(list.visible, 3);
+}
+
 // Round meshes far off are drawn with fewer segments; near, or once the eye
 // or they come near, with all of them. Boxes have one shape at any distance.
 TEST_F(DrawListTest, FarRoundMeshesAreDrawnCoarserAndFullAgainWhenNear) {
