@@ -2,6 +2,8 @@
 // Collider and Rigidbody that read Bullet state.
 #include "engine/physics/physics_internal.h"
 
+#include <cstring>
+
 namespace engine {
 
 using namespace physics_detail;
@@ -11,22 +13,302 @@ using namespace physics_detail;
 // The Rigidbody that moves colliders on `o`: the nearest one up its parents.
 BodyState* PhysicsWorld::Impl::nearestBody(const GameObject& o) const {
     for (const GameObject* x = &o; x; x = x->parent()) {
-        if (const auto it = onObject.find(x); it != onObject.end() && it->second.body) {
-            return it->second.body;
+        if (const OnObject* on = at(*x); on && on->body) {
+            return on->body;
         }
     }
     return nullptr;
 }
 
+namespace {
+
+// A flush or a removal this large works on the broadphase as a whole.
+constexpr std::size_t kBulk = 64;
+
+// The broadphase's lists of proxies by stage, as it keeps them itself.
+void listAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+    item->links[0] = nullptr;
+    item->links[1] = list;
+    if (list) {
+        list->links[0] = item;
+    }
+    list = item;
+}
+
+void listRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0]) {
+        item->links[0]->links[1] = item->links[1];
+    } else {
+        list = item->links[1];
+    }
+    if (item->links[1]) {
+        item->links[1]->links[0] = item->links[0];
+    }
+}
+
+bool isLeaving(const btBroadphaseProxy* p) {
+    const Entry* e = entryOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+    return e && e->collider && e->collider->leaving;
+}
+
+// Tree nodes as the broadphase's trees make and free them.
+btDbvtNode* newNode() {
+    return new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+}
+
+// A tree over the leaves, halved at the median along the longest spread of
+// their centres: n log n, where inserting them one by one and rebuilding
+// after costs several times more. The centres sit beside their leaves so
+// that the partitions read one array.
+struct Placed {
+    btVector3 centre;
+    btDbvtNode* leaf;
+};
+
+btDbvtNode* buildTree(Placed* items, std::size_t n, btDbvtNode* parent) {
+    if (n == 1) {
+        items[0].leaf->parent = parent;
+        return items[0].leaf;
+    }
+    btVector3 lo = items[0].centre;
+    btVector3 hi = lo;
+    for (std::size_t i = 1; i < n; ++i) {
+        lo.setMin(items[i].centre);
+        hi.setMax(items[i].centre);
+    }
+    const int axis = (hi - lo).maxAxis();
+    const std::size_t mid = n / 2;
+    std::nth_element(items, items + mid, items + n, [axis](const Placed& a, const Placed& b) {
+        return a.centre[axis] < b.centre[axis];
+    });
+    btDbvtNode* node = newNode();
+    node->parent = parent;
+    node->childs[0] = buildTree(items, mid, node);
+    node->childs[1] = buildTree(items + mid, n - mid, node);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
+// Frees the inner nodes and the leaves of leaving proxies; the other leaves
+// go to `kept`.
+void takeApart(btDbvtNode* node, std::vector<btDbvtNode*>& kept) {
+    if (node->isinternal()) {
+        takeApart(node->childs[0], kept);
+        takeApart(node->childs[1], kept);
+        btAlignedFree(node);
+    } else if (isLeaving(static_cast<const btDbvtProxy*>(node->data))) {
+        btAlignedFree(node);
+    } else {
+        kept.push_back(node);
+    }
+}
+
+} // namespace
+
+// The set of still proxies made again from its leaves that stay and the new
+// ones of a bulk flush.
+void PhysicsWorld::Impl::remakeFixedSet() {
+    btDbvt& tree = broadphase.m_sets[1];
+    std::vector<btDbvtNode*> leaves;
+    if (tree.m_root) {
+        takeApart(tree.m_root, leaves);
+        tree.m_root = nullptr;
+    }
+    for (btDbvtProxy* proxy : bulkProxies) {
+        leaves.push_back(proxy->leaf);
+    }
+    std::vector<Placed> items;
+    items.reserve(leaves.size());
+    for (btDbvtNode* leaf : leaves) {
+        items.push_back({leaf->volume.Center(), leaf});
+    }
+    tree.m_root = items.empty() ? nullptr : buildTree(items.data(), items.size(), nullptr);
+    tree.m_leaves = static_cast<int>(items.size());
+    tree.m_opath = 0;
+}
+
+namespace {} // namespace
+
 void PhysicsWorld::Impl::flush() {
+    removeLeaving();
     while (!pending.empty()) {
         std::vector<ColliderState*> now;
         now.swap(pending);
+        bulk = now.size() >= kBulk;
         for (ColliderState* st : now) {
             st->pending = false;
             build(*st);
         }
+        if (bulk) {
+            finishBulk();
+        }
     }
+}
+
+void PhysicsWorld::Impl::removeLeaving() {
+    if (leaving.empty()) {
+        return;
+    }
+    if (leaving.size() < kBulk) {
+        for (auto& st : leaving) {
+            noteChange(*st->object);
+            removeObject(*st->object);
+        }
+    } else {
+        removeInBulk();
+    }
+    leaving.clear();
+}
+
+// Many statics out at once: their pairs in one pass over the pair cache, and
+// a tree that loses most of its leaves is made again from the rest instead of
+// being taken apart leaf by leaf.
+void PhysicsWorld::Impl::removeInBulk() {
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 hi = -lo;
+    int inSet[2] = {0, 0};
+    for (auto& st : leaving) {
+        btVector3 min, max;
+        st->object->getCollisionShape()->getAabb(st->object->getWorldTransform(), min, max);
+        lo.setMin(min);
+        hi.setMax(max);
+        wakeBodiesNear(min, max);
+        const auto* proxy = static_cast<const btDbvtProxy*>(st->object->getBroadphaseHandle());
+        ++inSet[proxy->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0];
+    }
+    // One change around them all: controllers near any of them look again.
+    noteChange(lo, hi);
+
+    struct DropPairs : btOverlapCallback {
+        bool processOverlap(btBroadphasePair& pair) override {
+            return isLeaving(pair.m_pProxy0) || isLeaving(pair.m_pProxy1);
+        }
+    } dropPairs;
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    if (pairs.getNumOverlappingPairs() > 0) {
+        pairs.processAllOverlappingPairs(&dropPairs, &dispatcher);
+    }
+
+    if (inSet[1] == broadphase.m_sets[1].m_leaves) {
+        broadphase.m_sets[1].clear(); // a whole scene went
+    } else if (inSet[1] > 0) {
+        remakeFixedSet();
+    }
+    // The set of movers and newcomers: taken apart leaf by leaf, or made
+    // again from what stays when most of it goes.
+    btDbvt& moving = broadphase.m_sets[0];
+    if (inSet[0] > 0 && 2 * inSet[0] < moving.m_leaves) {
+        for (auto& st : leaving) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(st->object->getBroadphaseHandle());
+            if (proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+                moving.remove(proxy->leaf);
+            }
+        }
+    } else if (inSet[0] > 0) {
+        struct Keep : btDbvt::ICollide {
+            std::vector<std::pair<btDbvtProxy*, btDbvtVolume>> kept;
+            void Process(const btDbvtNode* leaf) override {
+                auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
+                if (!isLeaving(proxy)) {
+                    kept.emplace_back(proxy, leaf->volume);
+                }
+            }
+        } keep;
+        btDbvt::enumLeaves(moving.m_root, keep);
+        moving.clear();
+        for (auto& [proxy, volume] : keep.kept) {
+            proxy->leaf = moving.insert(volume, proxy);
+        }
+    }
+    for (auto& st : leaving) {
+        auto* proxy = static_cast<btDbvtProxy*>(st->object->getBroadphaseHandle());
+        listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);
+        btAlignedFree(proxy);
+        st->object->setBroadphaseHandle(nullptr);
+    }
+    broadphase.m_needcleanup = true;
+    std::erase_if(shapes, [](const auto& kv) { return kv.second.use_count() == 1; });
+}
+
+// The statics of a large flush went into the set of still proxies unpaired:
+// pairs with what moves come from one search per mover, in the order the
+// statics came, and the tree is rebuilt once.
+void PhysicsWorld::Impl::finishBulk() {
+    bulk = false;
+    for (BodyState* b : bodiesDue) {
+        b->rebuildDue = false;
+        rebuildBody(*b);
+    }
+    bodiesDue.clear();
+    if (bulkProxies.empty()) {
+        return;
+    }
+    remakeFixedSet();
+    const int firstNew = bulkProxies.front()->m_uniqueId;
+    bulkProxies.clear();
+    struct Found : btDbvt::ICollide {
+        int firstNew = 0;
+        btDbvtProxy* mover = nullptr;
+        std::vector<std::pair<btDbvtProxy*, btDbvtProxy*>> pairs;
+        void Process(const btDbvtNode* leaf) override {
+            auto* p = static_cast<btDbvtProxy*>(leaf->data);
+            if (p->m_uniqueId >= firstNew) {
+                pairs.emplace_back(p, mover);
+            }
+        }
+    } found;
+    found.firstNew = firstNew;
+    btDbvt& fixed = broadphase.m_sets[1];
+    const btCollisionObjectArray& movers = world.getCollisionObjectArray();
+    for (int i = 0; i < movers.size(); ++i) {
+        auto* proxy = static_cast<btDbvtProxy*>(movers[i]->getBroadphaseHandle());
+        if (proxy && proxy->leaf) {
+            found.mover = proxy;
+            fixed.collideTV(fixed.m_root, proxy->leaf->volume, found);
+        }
+    }
+    std::sort(found.pairs.begin(), found.pairs.end(), [](const auto& x, const auto& y) {
+        return x.first->m_uniqueId != y.first->m_uniqueId
+                   ? x.first->m_uniqueId < y.first->m_uniqueId
+                   : x.second->m_uniqueId < y.second->m_uniqueId;
+    });
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    for (auto [still, mover] : found.pairs) {
+        pairs.addOverlappingPair(still, mover);
+    }
+}
+
+std::size_t PhysicsWorld::Impl::ShapeKeyHash::operator()(const ShapeKey& k) const {
+    std::size_t h = static_cast<std::size_t>(k.kind);
+    for (const float f : {k.a, k.b, k.c, k.margin}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = h * 0x9E3779B97F4A7C15ull ^ bits;
+    }
+    return h;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::sharedShape(const ShapeKey& key) {
+    std::shared_ptr<btCollisionShape>& shape = shapes[key];
+    if (!shape) {
+        switch (key.kind) {
+        case ColliderShape::Kind::Box: {
+            auto box = std::make_shared<btBoxShape>(btVector3(key.a, key.b, key.c));
+            box->setMargin(key.margin);
+            shape = std::move(box);
+            break;
+        }
+        case ColliderShape::Kind::Sphere:
+            shape = std::make_shared<btSphereShape>(key.a);
+            break;
+        case ColliderShape::Kind::Capsule:
+            shape = std::make_shared<btCapsuleShape>(key.a, key.b);
+            break;
+        case ColliderShape::Kind::Mesh:
+            break;
+        }
+    }
+    return shape;
 }
 
 bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
@@ -37,21 +319,21 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
     switch (d.kind) {
     case ColliderShape::Kind::Box: {
         const glm::vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, glm::vec3(kMinExtent));
-        auto box = std::make_unique<btBoxShape>(toBt(half));
         // The margin lies inside the box; thin boxes need a thinner one.
-        box->setMargin(std::min(kDefaultBoxMargin, 0.25f * std::min({half.x, half.y, half.z})));
-        st.shape = std::move(box);
+        const float margin =
+            std::min(kDefaultBoxMargin, 0.25f * std::min({half.x, half.y, half.z}));
+        st.shape = sharedShape({d.kind, half.x, half.y, half.z, margin});
         return true;
     }
     case ColliderShape::Kind::Sphere: {
         const float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), kMinExtent);
-        st.shape = std::make_unique<btSphereShape>(r);
+        st.shape = sharedShape({d.kind, r, 0.f, 0.f, 0.f});
         return true;
     }
     case ColliderShape::Kind::Capsule: {
         const float r = std::max(std::abs(d.radius) * std::max(s.x, s.z), kMinExtent);
         const float h = std::abs(d.height) * s.y;
-        st.shape = std::make_unique<btCapsuleShape>(r, std::max(0.f, h - 2.f * r));
+        st.shape = sharedShape({d.kind, r, std::max(0.f, h - 2.f * r), 0.f, 0.f});
         return true;
     }
     case ColliderShape::Kind::Mesh: {
@@ -107,10 +389,31 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
         // them, and stay out of the world's object list: the step walks that
         // list several times, and a level is mostly statics. Group and mask
         // are those the world gives statics.
-        ++staticsThisStep;
-        o.setBroadphaseHandle(broadphase.createProxy(
-            min, max, o.getCollisionShape()->getShapeType(), &o, btBroadphaseProxy::StaticFilter,
-            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+        if (bulk) {
+            // Straight into the set of still proxies, as the broadphase would
+            // move it two steps later, and paired with movers by finishBulk.
+            auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+                btDbvtProxy(min, max, &o, btBroadphaseProxy::StaticFilter,
+                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            proxy->m_uniqueId = ++broadphase.m_gid;
+            proxy->stage = btDbvtBroadphase::STAGECOUNT;
+            // Its leaf joins the tree when finishBulk makes the tree again.
+            proxy->leaf = newNode();
+            proxy->leaf->volume = btDbvtVolume::FromMM(min, max);
+            proxy->leaf->parent = nullptr;
+            proxy->leaf->data = proxy;
+            proxy->leaf->childs[1] = nullptr;
+            listAppend(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+            broadphase.m_needcleanup = true;
+            bulkProxies.push_back(proxy);
+            o.setBroadphaseHandle(proxy);
+        } else {
+            ++staticsThisStep;
+            o.setBroadphaseHandle(broadphase.createProxy(
+                min, max, o.getCollisionShape()->getShapeType(), &o,
+                btBroadphaseProxy::StaticFilter,
+                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+        }
     } else {
         world.addCollisionObject(&o);
     }
@@ -209,13 +512,13 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.sweepShape = std::make_unique<btCapsuleShape>(st.builtRadius + st.builtSkin, cylinder);
         st.entry.kind = Entry::Kind::Controller;
         st.entry.moving = true;
-        st.object = std::make_unique<btCollisionObject>();
+        st.object.emplace();
         st.object->setCollisionShape(st.shape.get());
         st.object->setWorldTransform(makeTransform(cc.worldCenter(), glm::quat(1, 0, 0, 0)));
         st.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
         st.object->forceActivationState(DISABLE_DEACTIVATION);
         st.object->setUserPointer(&st.entry);
-        world.addCollisionObject(st.object.get());
+        world.addCollisionObject(&*st.object);
         noteChange(*st.object);
         return;
     }
@@ -230,7 +533,13 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.body = body;
         placeWithin(*st.owner, *body->owner, st.inBodyPosition, st.inBodyRotation);
         body->children.push_back(&st);
-        rebuildBody(*body);
+        if (!bulk) {
+            rebuildBody(*body);
+        } else if (!body->rebuildDue) {
+            // Once, when the flush is done.
+            body->rebuildDue = true;
+            bodiesDue.push_back(body);
+        }
         return;
     }
     if (body && mesh) {
@@ -244,7 +553,7 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.riding = body;
         body->riders.push_back(&st);
     }
-    st.object = std::make_unique<btCollisionObject>();
+    st.object.emplace();
     st.object->setCollisionShape(st.shape.get());
     st.object->setWorldTransform(makeTransform(
         st.placement.position + st.placement.rotation * st.offset, st.placement.rotation));
