@@ -409,6 +409,12 @@ struct PhysicsWorld::Impl {
     std::vector<btDbvtProxy*> bulkProxies;
     std::vector<BodyState*> bodiesDue;
     void remakeFixedSet();
+    std::vector<ColliderState*> flushing; // the pending ones being built
+    // What a bulk removal gave back, for the colliders that come before the
+    // next flush (a new scene's) to use again; the rest goes at that flush.
+    std::vector<std::unique_ptr<ColliderState>> spareStates;
+    std::vector<btDbvtNode*> spareNodes;
+    void dropSpares();
     // Shared shapes by their measures; unused ones go after a bulk removal.
     struct ShapeKey {
         ColliderShape::Kind kind;

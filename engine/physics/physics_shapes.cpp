@@ -51,9 +51,23 @@ bool isLeaving(const btBroadphaseProxy* p) {
     return e && e->collider && e->collider->leaving;
 }
 
-// Tree nodes as the broadphase's trees make and free them.
-btDbvtNode* newNode() {
-    return new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+// Tree nodes as the broadphase's trees make and free them; those of a tree
+// taken apart are used again by the next one.
+btDbvtNode* newNode(std::vector<btDbvtNode*>& spare) {
+    if (spare.empty()) {
+        return new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    }
+    btDbvtNode* n = spare.back();
+    spare.pop_back();
+    return n;
+}
+
+void spareAll(btDbvtNode* node, std::vector<btDbvtNode*>& spare) {
+    if (node->isinternal()) {
+        spareAll(node->childs[0], spare);
+        spareAll(node->childs[1], spare);
+    }
+    spare.push_back(node);
 }
 
 // A tree over the leaves, halved at the median along the longest spread of
@@ -65,7 +79,8 @@ struct Placed {
     btDbvtNode* leaf;
 };
 
-btDbvtNode* buildTree(Placed* items, std::size_t n, btDbvtNode* parent) {
+btDbvtNode* buildTree(Placed* items, std::size_t n, btDbvtNode* parent,
+                      std::vector<btDbvtNode*>& spare) {
     if (n == 1) {
         items[0].leaf->parent = parent;
         return items[0].leaf;
@@ -81,23 +96,23 @@ btDbvtNode* buildTree(Placed* items, std::size_t n, btDbvtNode* parent) {
     std::nth_element(items, items + mid, items + n, [axis](const Placed& a, const Placed& b) {
         return a.centre[axis] < b.centre[axis];
     });
-    btDbvtNode* node = newNode();
+    btDbvtNode* node = newNode(spare);
     node->parent = parent;
-    node->childs[0] = buildTree(items, mid, node);
-    node->childs[1] = buildTree(items + mid, n - mid, node);
+    node->childs[0] = buildTree(items, mid, node, spare);
+    node->childs[1] = buildTree(items + mid, n - mid, node, spare);
     Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
     return node;
 }
 
-// Frees the inner nodes and the leaves of leaving proxies; the other leaves
+// Spares the inner nodes and the leaves of leaving proxies; the other leaves
 // go to `kept`.
-void takeApart(btDbvtNode* node, std::vector<btDbvtNode*>& kept) {
+void takeApart(btDbvtNode* node, std::vector<btDbvtNode*>& kept, std::vector<btDbvtNode*>& spare) {
     if (node->isinternal()) {
-        takeApart(node->childs[0], kept);
-        takeApart(node->childs[1], kept);
-        btAlignedFree(node);
+        takeApart(node->childs[0], kept, spare);
+        takeApart(node->childs[1], kept, spare);
+        spare.push_back(node);
     } else if (isLeaving(static_cast<const btDbvtProxy*>(node->data))) {
-        btAlignedFree(node);
+        spare.push_back(node);
     } else {
         kept.push_back(node);
     }
@@ -111,7 +126,7 @@ void PhysicsWorld::Impl::remakeFixedSet() {
     btDbvt& tree = broadphase.m_sets[1];
     std::vector<btDbvtNode*> leaves;
     if (tree.m_root) {
-        takeApart(tree.m_root, leaves);
+        takeApart(tree.m_root, leaves, spareNodes);
         tree.m_root = nullptr;
     }
     for (btDbvtProxy* proxy : bulkProxies) {
@@ -122,27 +137,35 @@ void PhysicsWorld::Impl::remakeFixedSet() {
     for (btDbvtNode* leaf : leaves) {
         items.push_back({leaf->volume.Center(), leaf});
     }
-    tree.m_root = items.empty() ? nullptr : buildTree(items.data(), items.size(), nullptr);
+    tree.m_root =
+        items.empty() ? nullptr : buildTree(items.data(), items.size(), nullptr, spareNodes);
     tree.m_leaves = static_cast<int>(items.size());
     tree.m_opath = 0;
 }
 
-namespace {} // namespace
-
 void PhysicsWorld::Impl::flush() {
     removeLeaving();
     while (!pending.empty()) {
-        std::vector<ColliderState*> now;
-        now.swap(pending);
-        bulk = now.size() >= kBulk;
-        for (ColliderState* st : now) {
+        flushing.swap(pending);
+        bulk = flushing.size() >= kBulk;
+        for (ColliderState* st : flushing) {
             st->pending = false;
             build(*st);
         }
+        flushing.clear();
         if (bulk) {
             finishBulk();
         }
     }
+    dropSpares();
+}
+
+void PhysicsWorld::Impl::dropSpares() {
+    for (btDbvtNode* n : spareNodes) {
+        btAlignedFree(n);
+    }
+    spareNodes.clear();
+    spareStates.clear();
 }
 
 void PhysicsWorld::Impl::removeLeaving() {
@@ -156,6 +179,12 @@ void PhysicsWorld::Impl::removeLeaving() {
         }
     } else {
         removeInBulk();
+    }
+    // Kept for the colliders that come next (a new scene's), until a flush.
+    for (auto& st : leaving) {
+        std::destroy_at(st.get());
+        std::construct_at(st.get());
+        spareStates.push_back(std::move(st));
     }
     leaving.clear();
 }
@@ -189,8 +218,13 @@ void PhysicsWorld::Impl::removeInBulk() {
         pairs.processAllOverlappingPairs(&dropPairs, &dispatcher);
     }
 
-    if (inSet[1] == broadphase.m_sets[1].m_leaves) {
-        broadphase.m_sets[1].clear(); // a whole scene went
+    if (inSet[1] > 0 && inSet[1] == broadphase.m_sets[1].m_leaves) {
+        // A whole scene went.
+        btDbvt& fixed = broadphase.m_sets[1];
+        spareAll(fixed.m_root, spareNodes);
+        fixed.m_root = nullptr;
+        fixed.m_leaves = 0;
+        fixed.m_opath = 0;
     } else if (inSet[1] > 0) {
         remakeFixedSet();
     }
@@ -398,7 +432,7 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
             proxy->m_uniqueId = ++broadphase.m_gid;
             proxy->stage = btDbvtBroadphase::STAGECOUNT;
             // Its leaf joins the tree when finishBulk makes the tree again.
-            proxy->leaf = newNode();
+            proxy->leaf = newNode(spareNodes);
             proxy->leaf->volume = btDbvtVolume::FromMM(min, max);
             proxy->leaf->parent = nullptr;
             proxy->leaf->data = proxy;

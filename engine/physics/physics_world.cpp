@@ -263,6 +263,7 @@ PhysicsWorld::~PhysicsWorld() {
         w.dropObject(*st->object);
     }
     w.leaving.clear();
+    w.dropSpares();
     w.sleepers.clear();
     w.bodies.clear();
     w.colliders.clear();
@@ -354,7 +355,13 @@ void PhysicsWorld::attach(Collider& c) {
     // What left before goes first, so that a new scene's colliders take the
     // room the last one's gave back.
     w.removeLeaving();
-    auto st = std::make_unique<ColliderState>();
+    std::unique_ptr<ColliderState> st;
+    if (w.spareStates.empty()) {
+        st = std::make_unique<ColliderState>();
+    } else {
+        st = std::move(w.spareStates.back());
+        w.spareStates.pop_back();
+    }
     st->component = &c;
     st->owner = &c.gameObject();
     st->serial = w.nextSerial++;
