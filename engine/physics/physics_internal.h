@@ -50,6 +50,16 @@ constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-4f;
 constexpr float kDefaultBoxMargin = 0.04f;
 
+// Bullet fills pools of 4,096 contact manifolds and as many algorithms up
+// front, 3.6 MB it writes at once; a scene has a few hundred touching pairs,
+// and those beyond the pools come from the heap.
+inline btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 inline int layerBit(int layer) {
     return layer >= 0 && layer < 32 ? static_cast<int>(1u << static_cast<unsigned>(layer)) : 0;
 }
@@ -267,7 +277,7 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&filter);
     }
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{physics_detail::poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -426,6 +436,7 @@ struct PhysicsWorld::Impl {
     };
     std::unordered_map<ShapeKey, std::shared_ptr<btCollisionShape>, ShapeKeyHash> shapes;
     std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key);
+    std::size_t shapesKept = 0; // after the last sweep of unused ones
 
     void flush();
     void removeLeaving();

@@ -166,6 +166,11 @@ void PhysicsWorld::Impl::dropSpares() {
     }
     spareNodes.clear();
     spareStates.clear();
+    // Shapes no collider uses any more go once there are many of them.
+    if (shapes.size() >= 2 * shapesKept + kBulk) {
+        std::erase_if(shapes, [](const auto& kv) { return kv.second.use_count() == 1; });
+        shapesKept = shapes.size();
+    }
 }
 
 void PhysicsWorld::Impl::removeLeaving() {
@@ -261,7 +266,6 @@ void PhysicsWorld::Impl::removeInBulk() {
         st->object->setBroadphaseHandle(nullptr);
     }
     broadphase.m_needcleanup = true;
-    std::erase_if(shapes, [](const auto& kv) { return kv.second.use_count() == 1; });
 }
 
 // The statics of a large flush went into the set of still proxies unpaired:
