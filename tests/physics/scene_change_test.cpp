@@ -115,6 +115,37 @@ TEST(SceneChange, ManyStaticsLeavingTogetherLeaveTheRestAsTheyWere) {
     }
 }
 
+// A controller standing on a box that leaves, alone or with many others, no
+// longer finds ground there: its resting move is not taken as still valid.
+TEST(SceneChange, AControllerOnAStaticThatLeavesWithManyFalls) {
+    for (const int others : {0, 150}) {
+        Stage t;
+        GameObject* ground = t.box("Ground", {0.f, -0.5f, 0.f}, {4.f, 1.f, 4.f});
+        std::vector<GameObject*> boxes;
+        for (int i = 0; i < others; ++i) {
+            boxes.push_back(t.box("Box" + std::to_string(i), cell(i) + glm::vec3(10.f, 0.f, 0.f),
+                                  {1.f, 1.f, 1.f}));
+        }
+        GameObject* player = t.rt.scene.createObject("Player");
+        player->transform().localPosition = {0.f, 1.2f, 0.f};
+        auto* cc = player->addComponent<engine::CharacterController>();
+        for (int i = 0; i < 30; ++i) {
+            cc->move({0.f, -0.1f, 0.f});
+        }
+        ASSERT_TRUE(cc->isGrounded()) << others;
+        const float y = player->transform().position().y;
+        cc->move({0.f, -0.1f, 0.f}); // the same move again, remembered
+        t.rt.scene.destroy(ground);
+        for (GameObject* b : boxes) {
+            t.rt.scene.destroy(b);
+        }
+        t.step(1);
+        cc->move({0.f, -0.1f, 0.f});
+        EXPECT_FALSE(cc->isGrounded()) << others;
+        EXPECT_LT(player->transform().position().y, y - 0.05f) << others;
+    }
+}
+
 // A still kinematic body stands where a trigger arrives, alone or among many
 // statics: it is told once, at the next step, as when the trigger came alone.
 TEST(SceneChange, StaticsArrivingTogetherMeetWhatStandsThere) {
