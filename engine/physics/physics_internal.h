@@ -424,6 +424,9 @@ struct PhysicsWorld::Impl {
     // next flush (a new scene's) to use again; the rest goes at that flush.
     std::vector<std::unique_ptr<ColliderState>> spareStates;
     std::vector<btDbvtNode*> spareNodes;
+    std::vector<void*> spareProxies; // room for btDbvtProxy
+    btVector3 bulkLo{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    btVector3 bulkHi{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
     void dropSpares();
     // Shared shapes by their measures; unused ones go after a bulk removal.
     struct ShapeKey {
@@ -453,7 +456,8 @@ struct PhysicsWorld::Impl {
     void rebuildBody(BodyState& b);
     void refreshBody(BodyState& b); // after mass, kinematic or gravity changed
     void applyBodyProps(BodyState& b);
-    void addStatic(btCollisionObject& o);
+    // True when a bulk flush took it (and notes its change later).
+    bool addStatic(btCollisionObject& o);
     void settleBroadphase(); // after each step
     void removeObject(btCollisionObject& o);
     void dropObject(btCollisionObject& o); // out of the world, waking nothing

@@ -70,10 +70,11 @@ void spareAll(btDbvtNode* node, std::vector<btDbvtNode*>& spare) {
     spare.push_back(node);
 }
 
-// A tree over the leaves, halved at the median along the longest spread of
-// their centres: n log n, where inserting them one by one and rebuilding
-// after costs several times more. The centres sit beside their leaves so
-// that the partitions read one array.
+// A tree over the leaves, cut across the longest spread of their centres at
+// its middle (at the median where that leaves one side nearly empty, which
+// also bounds the depth): n log n, where inserting them one by one and
+// rebuilding after costs several times more. The centres sit beside their
+// leaves so that the partitions read one array.
 struct Placed {
     btVector3 centre;
     btDbvtNode* leaf;
@@ -92,10 +93,17 @@ btDbvtNode* buildTree(Placed* items, std::size_t n, btDbvtNode* parent,
         hi.setMax(items[i].centre);
     }
     const int axis = (hi - lo).maxAxis();
-    const std::size_t mid = n / 2;
-    std::nth_element(items, items + mid, items + n, [axis](const Placed& a, const Placed& b) {
-        return a.centre[axis] < b.centre[axis];
-    });
+    const btScalar cut = 0.5f * (lo[axis] + hi[axis]);
+    std::size_t mid = static_cast<std::size_t>(
+        std::partition(items, items + n,
+                       [axis, cut](const Placed& p) { return p.centre[axis] < cut; }) -
+        items);
+    if (std::min(mid, n - mid) < std::max<std::size_t>(1, n / 8)) {
+        mid = n / 2;
+        std::nth_element(items, items + mid, items + n, [axis](const Placed& a, const Placed& b) {
+            return a.centre[axis] < b.centre[axis];
+        });
+    }
     btDbvtNode* node = newNode(spare);
     node->parent = parent;
     node->childs[0] = buildTree(items, mid, node, spare);
@@ -165,6 +173,10 @@ void PhysicsWorld::Impl::dropSpares() {
         btAlignedFree(n);
     }
     spareNodes.clear();
+    for (void* p : spareProxies) {
+        btAlignedFree(p);
+    }
+    spareProxies.clear();
     spareStates.clear();
     // Shapes no collider uses any more go once there are many of them.
     if (shapes.size() >= 2 * shapesKept + kBulk) {
@@ -262,7 +274,7 @@ void PhysicsWorld::Impl::removeInBulk() {
     for (auto& st : leaving) {
         auto* proxy = static_cast<btDbvtProxy*>(st->object->getBroadphaseHandle());
         listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);
-        btAlignedFree(proxy);
+        spareProxies.push_back(proxy);
         st->object->setBroadphaseHandle(nullptr);
     }
     broadphase.m_needcleanup = true;
@@ -282,6 +294,9 @@ void PhysicsWorld::Impl::finishBulk() {
         return;
     }
     remakeFixedSet();
+    noteChange(bulkLo, bulkHi);
+    bulkLo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    bulkHi = -bulkLo;
     const int firstNew = bulkProxies.front()->m_uniqueId;
     bulkProxies.clear();
     struct Found : btDbvt::ICollide {
@@ -419,7 +434,7 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
     return false;
 }
 
-void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
+bool PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
     btVector3 min, max;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
     if (o.isStaticObject()) {
@@ -430,7 +445,12 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
         if (bulk) {
             // Straight into the set of still proxies, as the broadphase would
             // move it two steps later, and paired with movers by finishBulk.
-            auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+            void* room = spareProxies.empty() ? btAlignedAlloc(sizeof(btDbvtProxy), 16)
+                                              : spareProxies.back();
+            if (!spareProxies.empty()) {
+                spareProxies.pop_back();
+            }
+            auto* proxy = new (room)
                 btDbvtProxy(min, max, &o, btBroadphaseProxy::StaticFilter,
                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
             proxy->m_uniqueId = ++broadphase.m_gid;
@@ -445,6 +465,11 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
             broadphase.m_needcleanup = true;
             bulkProxies.push_back(proxy);
             o.setBroadphaseHandle(proxy);
+            // One change around the flush's statics, noted by finishBulk.
+            bulkLo.setMin(min);
+            bulkHi.setMax(max);
+            wakeBodiesNear(min, max);
+            return true;
         } else {
             ++staticsThisStep;
             o.setBroadphaseHandle(broadphase.createProxy(
@@ -456,6 +481,7 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
         world.addCollisionObject(&o);
     }
     wakeBodiesNear(min, max);
+    return false;
 }
 
 // Statics go into the broadphase's set of still proxies two steps after they
@@ -604,8 +630,9 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
     // As Bullet does with its own statics: they never wake anything up.
     st.object->forceActivationState(st.entry.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     st.object->setUserPointer(&st.entry);
-    addStatic(*st.object);
-    noteChange(*st.object);
+    if (!addStatic(*st.object)) {
+        noteChange(*st.object);
+    }
 }
 
 void PhysicsWorld::Impl::unbuild(ColliderState& st) {
