@@ -6,6 +6,8 @@
 //   one physics step of 10,000 boxes of which 1 % are kinematic bodies moved
 //   before each step: ours (the movers' transforms set by script) against a
 //   bare Bullet world doing the same with setWorldTransform;
+//   all 9,900 still colliders of that field leaving and coming back with a
+//   step after, as at a load, ours against Bullet removing and adding them;
 //   one character-controller move (collide-and-slide, up to 3 sweeps across),
 //   in the open, sliding along a wall and pressed into a corner.
 #include "engine/physics/character_controller.h"
@@ -236,6 +238,7 @@ struct BigOurs {
     engine::Runtime rt;
     engine::PhysicsWorld world;
     std::vector<std::pair<std::size_t, engine::Transform*>> movers;
+    std::vector<engine::Collider*> statics;
     std::uint64_t n = 0;
 
     BigOurs() {
@@ -243,10 +246,13 @@ struct BigOurs {
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             engine::GameObject* o = rt.scene.createObject("Box");
             o->transform().localPosition = boxes[i].position;
-            o->addComponent<engine::BoxCollider>()->size = boxes[i].size;
+            auto* c = o->addComponent<engine::BoxCollider>();
+            c->size = boxes[i].size;
             if (BigField::mover(i)) {
                 o->addComponent<engine::Rigidbody>()->isKinematic = true;
                 movers.emplace_back(i, &o->transform());
+            } else {
+                statics.push_back(c);
             }
         }
         for (int i = 0; i < 20; ++i) {
@@ -271,6 +277,7 @@ struct BigDirect {
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<std::pair<std::size_t, btRigidBody*>> movers;
+    std::vector<btCollisionObject*> statics;
     std::uint64_t n = 0;
 
     BigDirect() {
@@ -299,6 +306,7 @@ struct BigDirect {
                 o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
                 o->forceActivationState(ISLAND_SLEEPING);
                 world.addCollisionObject(o.get());
+                statics.push_back(o.get());
                 objects.push_back(std::move(o));
             }
             shapes.push_back(std::move(shape));
@@ -337,6 +345,37 @@ void BM_Step10k_Bullet(benchmark::State& state) {
         w.step();
     }
     state.counters["manifolds"] = static_cast<double>(w.dispatcher.getNumManifolds());
+}
+
+// A load's physics in that field: every still collider leaves and comes back
+// (ours switched off and on, the colliders' own fields kept), then one step,
+// beside a bare Bullet world removing and adding the same objects.
+void BM_Reload10k_Ours(benchmark::State& state) {
+    static BigOurs w;
+    for (auto _ : state) {
+        for (engine::Collider* c : w.statics) {
+            c->setEnabled(false);
+        }
+        for (engine::Collider* c : w.statics) {
+            c->setEnabled(true);
+        }
+        w.step();
+    }
+    state.counters["colliders"] = static_cast<double>(w.world.colliderCount());
+}
+
+void BM_Reload10k_Bullet(benchmark::State& state) {
+    static BigDirect w;
+    for (auto _ : state) {
+        for (btCollisionObject* o : w.statics) {
+            w.world.removeCollisionObject(o);
+        }
+        for (btCollisionObject* o : w.statics) {
+            w.world.addCollisionObject(o);
+        }
+        w.step();
+    }
+    state.counters["objects"] = static_cast<double>(w.world.getNumCollisionObjects());
 }
 
 // Players on a wide floor: one walking a circle in the open, one sliding
@@ -420,6 +459,8 @@ BENCHMARK(BM_Step_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step_Bullet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step10k_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step10k_Bullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reload10k_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reload10k_Bullet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ControllerMove_Open)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_AlongWall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ControllerMove_IntoCorner)->Unit(benchmark::kMicrosecond);
@@ -458,6 +499,11 @@ int main(int argc, char** argv) {
                     "<= 1.5)\n",
                     ns["BM_Step10k_Ours"] / ns["BM_Step10k_Bullet"], ns["BM_Step10k_Ours"] / 1000.0,
                     ns["BM_Step10k_Bullet"] / 1000.0);
+    }
+    if (has("BM_Reload10k_Ours") && has("BM_Reload10k_Bullet")) {
+        std::printf("ratio 10k statics leaving and back ours/bullet: %5.2f  (%.2f ms vs %.2f ms)\n",
+                    ns["BM_Reload10k_Ours"] / ns["BM_Reload10k_Bullet"],
+                    ns["BM_Reload10k_Ours"] / 1e6, ns["BM_Reload10k_Bullet"] / 1e6);
     }
     const double ray = has("BM_Raycast_Bullet") ? ns["BM_Raycast_Bullet"] : 0.0;
     for (const auto& [name, label] :

@@ -109,13 +109,14 @@ void PhysicsWorld::prepareController(CharacterController& c) {
 
 bool PhysicsWorld::sweepController(const CharacterController& c, const glm::vec3& from,
                                    const glm::vec3& motion, SweepHit& hit) const {
+    m_impl->removeLeaving(); // a script may have switched one off within the move
     const ColliderState* st = c.m_state;
     const float length = glm::length(motion);
     if (!st || !st->sweepShape || !(length > 0.f)) {
         return false;
     }
     const btVector3 dir = toBt(motion / length);
-    ControllerSweep cb(st->object.get(), st->owner, dir);
+    ControllerSweep cb(&*st->object, st->owner, dir);
     const btTransform a(btQuaternion::getIdentity(), toBt(from));
     const btTransform b(btQuaternion::getIdentity(), toBt(from + motion));
     m_impl->world.convexSweepTest(st->sweepShape.get(), a, b, cb, 0.f);
@@ -131,7 +132,8 @@ bool PhysicsWorld::sweepController(const CharacterController& c, const glm::vec3
 
 glm::vec3 PhysicsWorld::controllerPushOut(const CharacterController& c,
                                           const glm::vec3& center) const {
-    const ColliderState* st = c.m_state;
+    m_impl->removeLeaving();
+    ColliderState* st = c.m_state; // its object is moved for the test
     if (!st || !st->object) {
         return glm::vec3(0.f);
     }
@@ -152,7 +154,7 @@ void PhysicsWorld::placeController(CharacterController& c, const glm::vec3& cent
     if (toGlm(st->object->getWorldTransform().getOrigin()) != center) {
         m_impl->noteChange(*st->object);
         st->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-        m_impl->world.updateSingleAabb(st->object.get());
+        m_impl->world.updateSingleAabb(&*st->object);
         m_impl->noteChange(*st->object);
     }
     st->placement = placementOf(*st->owner);

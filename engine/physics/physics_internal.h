@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -48,6 +49,16 @@ constexpr float kMaxRayDistance = 1e6f;
 constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-4f;
 constexpr float kDefaultBoxMargin = 0.04f;
+
+// Bullet fills pools of 4,096 contact manifolds and as many algorithms up
+// front, 3.6 MB it writes at once; a scene has a few hundred touching pairs,
+// and those beyond the pools come from the heap.
+inline btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
 
 inline int layerBit(int layer) {
     return layer >= 0 && layer < 32 ? static_cast<int>(1u << static_cast<unsigned>(layer)) : 0;
@@ -104,6 +115,9 @@ struct ColliderState {
     bool moved = false;
     // Some transform above it could not be watched: read at every sync.
     bool untracked = false;
+    // Detached, its component gone, and still in the broadphase until the
+    // next flush takes all such statics out at once.
+    bool leaving = false;
     Entry entry;
 
     ColliderShape built; // the description the shape was made from
@@ -113,13 +127,15 @@ struct ColliderState {
     // Inside a body: where the collider's object sits in the body's object.
     glm::vec3 inBodyPosition{0.f};
     glm::quat inBodyRotation{1.f, 0.f, 0.f, 0.f};
-    std::unique_ptr<btCollisionShape> shape;
+    // Boxes, spheres and capsules of equal measures share one shape.
+    std::shared_ptr<btCollisionShape> shape;
     std::vector<btScalar> meshVertices;
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-    std::unique_ptr<btCollisionObject> object; // null inside a body or without a shape
-    BodyState* body = nullptr;                 // the body whose compound holds the shape
-    BodyState* riding = nullptr;               // a trigger's body, which carries it
+    // Held here rather than on the heap: a level has thousands of statics.
+    std::optional<btCollisionObject> object; // none inside a body or without a shape
+    BodyState* body = nullptr;               // the body whose compound holds the shape
+    BodyState* riding = nullptr;             // a trigger's body, which carries it
 
     // Character controllers: the capsule swept in moves (inflated by the
     // skin) and what its moves touched since the last step.
@@ -177,7 +193,8 @@ struct BodyState {
     float mass = 0.f;
     bool kinematic = false;
     bool gravity = true;
-    bool awake = false; // a dynamic body awake when the step under way began
+    bool awake = false;      // a dynamic body awake when the step under way began
+    bool rebuildDue = false; // its compound, at the end of a bulk flush
 };
 
 inline Collider* Entry::colliderAt(int childIndex) const {
@@ -260,7 +277,7 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&filter);
     }
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{physics_detail::poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -294,12 +311,22 @@ struct PhysicsWorld::Impl {
     std::size_t staticsThisStep = 0; // put into the broadphase
     int rebuildIn = 0;               // steps until the broadphase is rebuilt; 0: none due
 
-    // What sits on each object that has colliders or a body.
+    // What sits on each object that has colliders or a body, in slots named
+    // by the watcher's tag on the object's transform (slot + 1), so that a
+    // whole scene comes and goes without a node per object; slots keep their
+    // lists' room for the next scene. An object whose transform another
+    // world watches is found through a map.
     struct OnObject {
         std::vector<ColliderState*> colliders;
         BodyState* body = nullptr;
     };
-    std::unordered_map<const GameObject*, OnObject> onObject;
+    std::vector<OnObject> onObjects;
+    std::vector<std::uint32_t> freeOnObjects;
+    std::unordered_map<const GameObject*, std::uint32_t> unwatchedOnObjects;
+    const OnObject* at(const GameObject& o) const;
+    OnObject* at(const GameObject& o) { return const_cast<OnObject*>(std::as_const(*this).at(o)); }
+    OnObject& claim(GameObject& o); // at(o), made if missing
+    void release(GameObject& o);    // once nothing sits on it
     // The transforms of those objects and of all their parents: a sync reads
     // the placements below the ones that changed, and nothing else.
     TransformWatcher watcher;
@@ -383,9 +410,42 @@ struct PhysicsWorld::Impl {
     std::vector<ContactPoint> deliveringContacts;
     bool inDelivery = false;
 
+    // Statics detached since the last flush, taken out of Bullet together.
+    std::vector<std::unique_ptr<ColliderState>> leaving;
+    // Statics of a large flush go straight into the broadphase's set of still
+    // proxies without a pair search each (see addStatic); these are the
+    // proxies made so far in the flush under way.
+    bool bulk = false;
+    std::vector<btDbvtProxy*> bulkProxies;
+    std::vector<BodyState*> bodiesDue;
+    void remakeFixedSet();
+    std::vector<ColliderState*> flushing; // the pending ones being built
+    // What a bulk removal gave back, for the colliders that come before the
+    // next flush (a new scene's) to use again; the rest goes at that flush.
+    std::vector<std::unique_ptr<ColliderState>> spareStates;
+    std::vector<btDbvtNode*> spareNodes;
+    std::vector<void*> spareProxies; // room for btDbvtProxy
+    btVector3 bulkLo{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    btVector3 bulkHi{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
+    void dropSpares();
+    // Shared shapes by their measures; unused ones go after a bulk removal.
+    struct ShapeKey {
+        ColliderShape::Kind kind;
+        float a, b, c, margin;
+        bool operator==(const ShapeKey&) const = default;
+    };
+    struct ShapeKeyHash {
+        std::size_t operator()(const ShapeKey& k) const;
+    };
+    std::unordered_map<ShapeKey, std::shared_ptr<btCollisionShape>, ShapeKeyHash> shapes;
+    std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key);
+    std::size_t shapesKept = 0; // after the last sweep of unused ones
+
     void flush();
+    void removeLeaving();
+    void removeInBulk();
+    void finishBulk();
     BodyState* nearestBody(const GameObject& o) const;
-    OnObject* at(const GameObject& o);
     // Watches o and its parents; false if one of them cannot be watched.
     bool watchUp(GameObject& o);
     void noteMoved(GameObject& o); // o and everything watched below it
@@ -396,7 +456,8 @@ struct PhysicsWorld::Impl {
     void rebuildBody(BodyState& b);
     void refreshBody(BodyState& b); // after mass, kinematic or gravity changed
     void applyBodyProps(BodyState& b);
-    void addStatic(btCollisionObject& o);
+    // True when a bulk flush took it (and notes its change later).
+    bool addStatic(btCollisionObject& o);
     void settleBroadphase(); // after each step
     void removeObject(btCollisionObject& o);
     void dropObject(btCollisionObject& o); // out of the world, waking nothing

@@ -2,6 +2,8 @@
 // Collider and Rigidbody that read Bullet state.
 #include "engine/physics/physics_internal.h"
 
+#include <cstring>
+
 namespace engine {
 
 using namespace physics_detail;
@@ -11,22 +13,355 @@ using namespace physics_detail;
 // The Rigidbody that moves colliders on `o`: the nearest one up its parents.
 BodyState* PhysicsWorld::Impl::nearestBody(const GameObject& o) const {
     for (const GameObject* x = &o; x; x = x->parent()) {
-        if (const auto it = onObject.find(x); it != onObject.end() && it->second.body) {
-            return it->second.body;
+        if (const OnObject* on = at(*x); on && on->body) {
+            return on->body;
         }
     }
     return nullptr;
 }
 
+namespace {
+
+// A flush or a removal this large works on the broadphase as a whole.
+constexpr std::size_t kBulk = 64;
+
+// The broadphase's lists of proxies by stage, as it keeps them itself.
+void listAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+    item->links[0] = nullptr;
+    item->links[1] = list;
+    if (list) {
+        list->links[0] = item;
+    }
+    list = item;
+}
+
+void listRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0]) {
+        item->links[0]->links[1] = item->links[1];
+    } else {
+        list = item->links[1];
+    }
+    if (item->links[1]) {
+        item->links[1]->links[0] = item->links[0];
+    }
+}
+
+bool isLeaving(const btBroadphaseProxy* p) {
+    const Entry* e = entryOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+    return e && e->collider && e->collider->leaving;
+}
+
+// Tree nodes as the broadphase's trees make and free them; those of a tree
+// taken apart are used again by the next one.
+btDbvtNode* newNode(std::vector<btDbvtNode*>& spare) {
+    if (spare.empty()) {
+        return new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    }
+    btDbvtNode* n = spare.back();
+    spare.pop_back();
+    return n;
+}
+
+void spareAll(btDbvtNode* node, std::vector<btDbvtNode*>& spare) {
+    if (node->isinternal()) {
+        spareAll(node->childs[0], spare);
+        spareAll(node->childs[1], spare);
+    }
+    spare.push_back(node);
+}
+
+// A tree over the leaves, cut across the longest spread of their centres at
+// its middle (at the median where that leaves one side nearly empty, which
+// also bounds the depth): n log n, where inserting them one by one and
+// rebuilding after costs several times more. The centres sit beside their
+// leaves so that the partitions read one array.
+struct Placed {
+    btVector3 centre;
+    btDbvtNode* leaf;
+};
+
+btDbvtNode* buildTree(Placed* items, std::size_t n, btDbvtNode* parent,
+                      std::vector<btDbvtNode*>& spare) {
+    if (n == 1) {
+        items[0].leaf->parent = parent;
+        return items[0].leaf;
+    }
+    btVector3 lo = items[0].centre;
+    btVector3 hi = lo;
+    for (std::size_t i = 1; i < n; ++i) {
+        lo.setMin(items[i].centre);
+        hi.setMax(items[i].centre);
+    }
+    const int axis = (hi - lo).maxAxis();
+    const btScalar cut = 0.5f * (lo[axis] + hi[axis]);
+    std::size_t mid = static_cast<std::size_t>(
+        std::partition(items, items + n,
+                       [axis, cut](const Placed& p) { return p.centre[axis] < cut; }) -
+        items);
+    if (std::min(mid, n - mid) < std::max<std::size_t>(1, n / 8)) {
+        mid = n / 2;
+        std::nth_element(items, items + mid, items + n, [axis](const Placed& a, const Placed& b) {
+            return a.centre[axis] < b.centre[axis];
+        });
+    }
+    btDbvtNode* node = newNode(spare);
+    node->parent = parent;
+    node->childs[0] = buildTree(items, mid, node, spare);
+    node->childs[1] = buildTree(items + mid, n - mid, node, spare);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
+// Spares the inner nodes and the leaves of leaving proxies; the other leaves
+// go to `kept`.
+void takeApart(btDbvtNode* node, std::vector<btDbvtNode*>& kept, std::vector<btDbvtNode*>& spare) {
+    if (node->isinternal()) {
+        takeApart(node->childs[0], kept, spare);
+        takeApart(node->childs[1], kept, spare);
+        spare.push_back(node);
+    } else if (isLeaving(static_cast<const btDbvtProxy*>(node->data))) {
+        spare.push_back(node);
+    } else {
+        kept.push_back(node);
+    }
+}
+
+} // namespace
+
+// The set of still proxies made again from its leaves that stay and the new
+// ones of a bulk flush.
+void PhysicsWorld::Impl::remakeFixedSet() {
+    btDbvt& tree = broadphase.m_sets[1];
+    std::vector<btDbvtNode*> leaves;
+    if (tree.m_root) {
+        takeApart(tree.m_root, leaves, spareNodes);
+        tree.m_root = nullptr;
+    }
+    for (btDbvtProxy* proxy : bulkProxies) {
+        leaves.push_back(proxy->leaf);
+    }
+    std::vector<Placed> items;
+    items.reserve(leaves.size());
+    for (btDbvtNode* leaf : leaves) {
+        items.push_back({leaf->volume.Center(), leaf});
+    }
+    tree.m_root =
+        items.empty() ? nullptr : buildTree(items.data(), items.size(), nullptr, spareNodes);
+    tree.m_leaves = static_cast<int>(items.size());
+    tree.m_opath = 0;
+}
+
 void PhysicsWorld::Impl::flush() {
+    removeLeaving();
     while (!pending.empty()) {
-        std::vector<ColliderState*> now;
-        now.swap(pending);
-        for (ColliderState* st : now) {
+        flushing.swap(pending);
+        bulk = flushing.size() >= kBulk;
+        for (ColliderState* st : flushing) {
             st->pending = false;
             build(*st);
         }
+        flushing.clear();
+        if (bulk) {
+            finishBulk();
+        }
     }
+    dropSpares();
+}
+
+void PhysicsWorld::Impl::dropSpares() {
+    for (btDbvtNode* n : spareNodes) {
+        btAlignedFree(n);
+    }
+    spareNodes.clear();
+    for (void* p : spareProxies) {
+        btAlignedFree(p);
+    }
+    spareProxies.clear();
+    spareStates.clear();
+    // Shapes no collider uses any more go once there are many of them.
+    if (shapes.size() >= 2 * shapesKept + kBulk) {
+        std::erase_if(shapes, [](const auto& kv) { return kv.second.use_count() == 1; });
+        shapesKept = shapes.size();
+    }
+}
+
+void PhysicsWorld::Impl::removeLeaving() {
+    if (leaving.empty()) {
+        return;
+    }
+    if (leaving.size() < kBulk) {
+        for (auto& st : leaving) {
+            noteChange(*st->object);
+            removeObject(*st->object);
+        }
+    } else {
+        removeInBulk();
+    }
+    // Kept for the colliders that come next (a new scene's), until a flush.
+    for (auto& st : leaving) {
+        std::destroy_at(st.get());
+        std::construct_at(st.get());
+        spareStates.push_back(std::move(st));
+    }
+    leaving.clear();
+}
+
+// Many statics out at once: their pairs in one pass over the pair cache, and
+// a tree that loses most of its leaves is made again from the rest instead of
+// being taken apart leaf by leaf.
+void PhysicsWorld::Impl::removeInBulk() {
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 hi = -lo;
+    int inSet[2] = {0, 0};
+    for (auto& st : leaving) {
+        btVector3 min, max;
+        st->object->getCollisionShape()->getAabb(st->object->getWorldTransform(), min, max);
+        lo.setMin(min);
+        hi.setMax(max);
+        wakeBodiesNear(min, max);
+        const auto* proxy = static_cast<const btDbvtProxy*>(st->object->getBroadphaseHandle());
+        ++inSet[proxy->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0];
+    }
+    // One change around them all: controllers near any of them look again.
+    noteChange(lo, hi);
+
+    struct DropPairs : btOverlapCallback {
+        bool processOverlap(btBroadphasePair& pair) override {
+            return isLeaving(pair.m_pProxy0) || isLeaving(pair.m_pProxy1);
+        }
+    } dropPairs;
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    if (pairs.getNumOverlappingPairs() > 0) {
+        pairs.processAllOverlappingPairs(&dropPairs, &dispatcher);
+    }
+
+    if (inSet[1] > 0 && inSet[1] == broadphase.m_sets[1].m_leaves) {
+        // A whole scene went.
+        btDbvt& fixed = broadphase.m_sets[1];
+        spareAll(fixed.m_root, spareNodes);
+        fixed.m_root = nullptr;
+        fixed.m_leaves = 0;
+        fixed.m_opath = 0;
+    } else if (inSet[1] > 0) {
+        remakeFixedSet();
+    }
+    // The set of movers and newcomers: taken apart leaf by leaf, or made
+    // again from what stays when most of it goes.
+    btDbvt& moving = broadphase.m_sets[0];
+    if (inSet[0] > 0 && 2 * inSet[0] < moving.m_leaves) {
+        for (auto& st : leaving) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(st->object->getBroadphaseHandle());
+            if (proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+                moving.remove(proxy->leaf);
+            }
+        }
+    } else if (inSet[0] > 0) {
+        struct Keep : btDbvt::ICollide {
+            std::vector<std::pair<btDbvtProxy*, btDbvtVolume>> kept;
+            void Process(const btDbvtNode* leaf) override {
+                auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
+                if (!isLeaving(proxy)) {
+                    kept.emplace_back(proxy, leaf->volume);
+                }
+            }
+        } keep;
+        btDbvt::enumLeaves(moving.m_root, keep);
+        moving.clear();
+        for (auto& [proxy, volume] : keep.kept) {
+            proxy->leaf = moving.insert(volume, proxy);
+        }
+    }
+    for (auto& st : leaving) {
+        auto* proxy = static_cast<btDbvtProxy*>(st->object->getBroadphaseHandle());
+        listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);
+        spareProxies.push_back(proxy);
+        st->object->setBroadphaseHandle(nullptr);
+    }
+    broadphase.m_needcleanup = true;
+}
+
+// The statics of a large flush went into the set of still proxies unpaired:
+// pairs with what moves come from one search per mover, in the order the
+// statics came, and the tree is rebuilt once.
+void PhysicsWorld::Impl::finishBulk() {
+    bulk = false;
+    for (BodyState* b : bodiesDue) {
+        b->rebuildDue = false;
+        rebuildBody(*b);
+    }
+    bodiesDue.clear();
+    if (bulkProxies.empty()) {
+        return;
+    }
+    remakeFixedSet();
+    noteChange(bulkLo, bulkHi);
+    bulkLo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    bulkHi = -bulkLo;
+    const int firstNew = bulkProxies.front()->m_uniqueId;
+    bulkProxies.clear();
+    struct Found : btDbvt::ICollide {
+        int firstNew = 0;
+        btDbvtProxy* mover = nullptr;
+        std::vector<std::pair<btDbvtProxy*, btDbvtProxy*>> pairs;
+        void Process(const btDbvtNode* leaf) override {
+            auto* p = static_cast<btDbvtProxy*>(leaf->data);
+            if (p->m_uniqueId >= firstNew) {
+                pairs.emplace_back(p, mover);
+            }
+        }
+    } found;
+    found.firstNew = firstNew;
+    btDbvt& fixed = broadphase.m_sets[1];
+    const btCollisionObjectArray& movers = world.getCollisionObjectArray();
+    for (int i = 0; i < movers.size(); ++i) {
+        auto* proxy = static_cast<btDbvtProxy*>(movers[i]->getBroadphaseHandle());
+        if (proxy && proxy->leaf) {
+            found.mover = proxy;
+            fixed.collideTV(fixed.m_root, proxy->leaf->volume, found);
+        }
+    }
+    std::sort(found.pairs.begin(), found.pairs.end(), [](const auto& x, const auto& y) {
+        return x.first->m_uniqueId != y.first->m_uniqueId
+                   ? x.first->m_uniqueId < y.first->m_uniqueId
+                   : x.second->m_uniqueId < y.second->m_uniqueId;
+    });
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    for (auto [still, mover] : found.pairs) {
+        pairs.addOverlappingPair(still, mover);
+    }
+}
+
+std::size_t PhysicsWorld::Impl::ShapeKeyHash::operator()(const ShapeKey& k) const {
+    std::size_t h = static_cast<std::size_t>(k.kind);
+    for (const float f : {k.a, k.b, k.c, k.margin}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = h * 0x9E3779B97F4A7C15ull ^ bits;
+    }
+    return h;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::sharedShape(const ShapeKey& key) {
+    std::shared_ptr<btCollisionShape>& shape = shapes[key];
+    if (!shape) {
+        switch (key.kind) {
+        case ColliderShape::Kind::Box: {
+            auto box = std::make_shared<btBoxShape>(btVector3(key.a, key.b, key.c));
+            box->setMargin(key.margin);
+            shape = std::move(box);
+            break;
+        }
+        case ColliderShape::Kind::Sphere:
+            shape = std::make_shared<btSphereShape>(key.a);
+            break;
+        case ColliderShape::Kind::Capsule:
+            shape = std::make_shared<btCapsuleShape>(key.a, key.b);
+            break;
+        case ColliderShape::Kind::Mesh:
+            break;
+        }
+    }
+    return shape;
 }
 
 bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
@@ -37,21 +372,21 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
     switch (d.kind) {
     case ColliderShape::Kind::Box: {
         const glm::vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, glm::vec3(kMinExtent));
-        auto box = std::make_unique<btBoxShape>(toBt(half));
         // The margin lies inside the box; thin boxes need a thinner one.
-        box->setMargin(std::min(kDefaultBoxMargin, 0.25f * std::min({half.x, half.y, half.z})));
-        st.shape = std::move(box);
+        const float margin =
+            std::min(kDefaultBoxMargin, 0.25f * std::min({half.x, half.y, half.z}));
+        st.shape = sharedShape({d.kind, half.x, half.y, half.z, margin});
         return true;
     }
     case ColliderShape::Kind::Sphere: {
         const float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), kMinExtent);
-        st.shape = std::make_unique<btSphereShape>(r);
+        st.shape = sharedShape({d.kind, r, 0.f, 0.f, 0.f});
         return true;
     }
     case ColliderShape::Kind::Capsule: {
         const float r = std::max(std::abs(d.radius) * std::max(s.x, s.z), kMinExtent);
         const float h = std::abs(d.height) * s.y;
-        st.shape = std::make_unique<btCapsuleShape>(r, std::max(0.f, h - 2.f * r));
+        st.shape = sharedShape({d.kind, r, std::max(0.f, h - 2.f * r), 0.f, 0.f});
         return true;
     }
     case ColliderShape::Kind::Mesh: {
@@ -99,7 +434,7 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
     return false;
 }
 
-void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
+bool PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
     btVector3 min, max;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
     if (o.isStaticObject()) {
@@ -107,14 +442,46 @@ void PhysicsWorld::Impl::addStatic(btCollisionObject& o) {
         // them, and stay out of the world's object list: the step walks that
         // list several times, and a level is mostly statics. Group and mask
         // are those the world gives statics.
-        ++staticsThisStep;
-        o.setBroadphaseHandle(broadphase.createProxy(
-            min, max, o.getCollisionShape()->getShapeType(), &o, btBroadphaseProxy::StaticFilter,
-            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+        if (bulk) {
+            // Straight into the set of still proxies, as the broadphase would
+            // move it two steps later, and paired with movers by finishBulk.
+            void* room = spareProxies.empty() ? btAlignedAlloc(sizeof(btDbvtProxy), 16)
+                                              : spareProxies.back();
+            if (!spareProxies.empty()) {
+                spareProxies.pop_back();
+            }
+            auto* proxy = new (room)
+                btDbvtProxy(min, max, &o, btBroadphaseProxy::StaticFilter,
+                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            proxy->m_uniqueId = ++broadphase.m_gid;
+            proxy->stage = btDbvtBroadphase::STAGECOUNT;
+            // Its leaf joins the tree when finishBulk makes the tree again.
+            proxy->leaf = newNode(spareNodes);
+            proxy->leaf->volume = btDbvtVolume::FromMM(min, max);
+            proxy->leaf->parent = nullptr;
+            proxy->leaf->data = proxy;
+            proxy->leaf->childs[1] = nullptr;
+            listAppend(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+            broadphase.m_needcleanup = true;
+            bulkProxies.push_back(proxy);
+            o.setBroadphaseHandle(proxy);
+            // One change around the flush's statics, noted by finishBulk.
+            bulkLo.setMin(min);
+            bulkHi.setMax(max);
+            wakeBodiesNear(min, max);
+            return true;
+        } else {
+            ++staticsThisStep;
+            o.setBroadphaseHandle(broadphase.createProxy(
+                min, max, o.getCollisionShape()->getShapeType(), &o,
+                btBroadphaseProxy::StaticFilter,
+                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+        }
     } else {
         world.addCollisionObject(&o);
     }
     wakeBodiesNear(min, max);
+    return false;
 }
 
 // Statics go into the broadphase's set of still proxies two steps after they
@@ -209,13 +576,13 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.sweepShape = std::make_unique<btCapsuleShape>(st.builtRadius + st.builtSkin, cylinder);
         st.entry.kind = Entry::Kind::Controller;
         st.entry.moving = true;
-        st.object = std::make_unique<btCollisionObject>();
+        st.object.emplace();
         st.object->setCollisionShape(st.shape.get());
         st.object->setWorldTransform(makeTransform(cc.worldCenter(), glm::quat(1, 0, 0, 0)));
         st.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
         st.object->forceActivationState(DISABLE_DEACTIVATION);
         st.object->setUserPointer(&st.entry);
-        world.addCollisionObject(st.object.get());
+        world.addCollisionObject(&*st.object);
         noteChange(*st.object);
         return;
     }
@@ -230,7 +597,13 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.body = body;
         placeWithin(*st.owner, *body->owner, st.inBodyPosition, st.inBodyRotation);
         body->children.push_back(&st);
-        rebuildBody(*body);
+        if (!bulk) {
+            rebuildBody(*body);
+        } else if (!body->rebuildDue) {
+            // Once, when the flush is done.
+            body->rebuildDue = true;
+            bodiesDue.push_back(body);
+        }
         return;
     }
     if (body && mesh) {
@@ -244,7 +617,7 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
         st.riding = body;
         body->riders.push_back(&st);
     }
-    st.object = std::make_unique<btCollisionObject>();
+    st.object.emplace();
     st.object->setCollisionShape(st.shape.get());
     st.object->setWorldTransform(makeTransform(
         st.placement.position + st.placement.rotation * st.offset, st.placement.rotation));
@@ -257,8 +630,9 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
     // As Bullet does with its own statics: they never wake anything up.
     st.object->forceActivationState(st.entry.moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     st.object->setUserPointer(&st.entry);
-    addStatic(*st.object);
-    noteChange(*st.object);
+    if (!addStatic(*st.object)) {
+        noteChange(*st.object);
+    }
 }
 
 void PhysicsWorld::Impl::unbuild(ColliderState& st) {

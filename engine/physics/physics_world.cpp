@@ -16,9 +16,54 @@ PhysicsWorld* g_current = nullptr;
 
 // Steps
 
-PhysicsWorld::Impl::OnObject* PhysicsWorld::Impl::at(const GameObject& o) {
-    const auto it = onObject.find(&o);
-    return it == onObject.end() ? nullptr : &it->second;
+const PhysicsWorld::Impl::OnObject* PhysicsWorld::Impl::at(const GameObject& o) const {
+    if (const std::uint32_t tag = watcher.tag(o.transform())) {
+        return &onObjects[tag - 1];
+    }
+    if (!unwatchedOnObjects.empty()) {
+        if (const auto it = unwatchedOnObjects.find(&o); it != unwatchedOnObjects.end()) {
+            return &onObjects[it->second];
+        }
+    }
+    return nullptr;
+}
+
+PhysicsWorld::Impl::OnObject& PhysicsWorld::Impl::claim(GameObject& o) {
+    if (OnObject* on = at(o)) {
+        return *on;
+    }
+    std::uint32_t slot = 0;
+    if (freeOnObjects.empty()) {
+        slot = static_cast<std::uint32_t>(onObjects.size());
+        onObjects.emplace_back();
+    } else {
+        slot = freeOnObjects.back();
+        freeOnObjects.pop_back();
+    }
+    Transform& t = o.transform();
+    if (t.watchedBy(watcher)) {
+        watcher.setTag(t, slot + 1);
+    } else {
+        unwatchedOnObjects.emplace(&o, slot);
+    }
+    return onObjects[slot];
+}
+
+void PhysicsWorld::Impl::release(GameObject& o) {
+    Transform& t = o.transform();
+    std::uint32_t slot = 0;
+    if (const std::uint32_t tag = watcher.tag(t)) {
+        slot = tag - 1;
+        watcher.setTag(t, 0);
+    } else if (const auto it = unwatchedOnObjects.find(&o); it != unwatchedOnObjects.end()) {
+        slot = it->second;
+        unwatchedOnObjects.erase(it);
+    } else {
+        return;
+    }
+    onObjects[slot].colliders.clear();
+    onObjects[slot].body = nullptr;
+    freeOnObjects.push_back(slot);
 }
 
 bool PhysicsWorld::Impl::watchUp(GameObject& o) {
@@ -65,7 +110,7 @@ void PhysicsWorld::Impl::syncController(ColliderState& st) {
         noteChange(*st.object);
         st.object->setWorldTransform(
             makeTransform(cc.worldCenter(), glm::quat(1.f, 0.f, 0.f, 0.f)));
-        world.updateSingleAabb(st.object.get());
+        world.updateSingleAabb(&*st.object);
         noteChange(*st.object);
         st.touches.clear(); // it was put somewhere else, not moved there
     }
@@ -105,7 +150,7 @@ void PhysicsWorld::Impl::syncCollider(ColliderState& st) {
     noteChange(min, max);
     st.placement = p;
     st.object->setWorldTransform(makeTransform(p.position + p.rotation * st.offset, p.rotation));
-    world.updateSingleAabb(st.object.get());
+    world.updateSingleAabb(&*st.object);
     noteChange(*st.object);
     if (!st.entry.moving) {
         wakeBodiesNear(min, max);
@@ -214,6 +259,11 @@ PhysicsWorld::~PhysicsWorld() {
         st->component->m_state = nullptr;
         st->component->m_world = nullptr;
     }
+    for (auto& st : w.leaving) {
+        w.dropObject(*st->object);
+    }
+    w.leaving.clear();
+    w.dropSpares();
     w.sleepers.clear();
     w.bodies.clear();
     w.colliders.clear();
@@ -302,7 +352,16 @@ void PhysicsWorld::attach(Collider& c) {
         return;
     }
     Impl& w = *m_impl;
-    auto st = std::make_unique<ColliderState>();
+    // What left before goes first, so that a new scene's colliders take the
+    // room the last one's gave back.
+    w.removeLeaving();
+    std::unique_ptr<ColliderState> st;
+    if (w.spareStates.empty()) {
+        st = std::make_unique<ColliderState>();
+    } else {
+        st = std::move(w.spareStates.back());
+        w.spareStates.pop_back();
+    }
     st->component = &c;
     st->owner = &c.gameObject();
     st->serial = w.nextSerial++;
@@ -311,13 +370,13 @@ void PhysicsWorld::attach(Collider& c) {
     st->pendingIndex = w.pending.size();
     c.m_state = st.get();
     c.m_world = this;
-    w.onObject[st->owner].colliders.push_back(st.get());
-    if (st->controller) {
-        w.controllers.push_back(st.get());
-    }
     if (!w.watchUp(*st->owner)) {
         st->untracked = true;
         w.untracked.push_back(st.get());
+    }
+    w.claim(*st->owner).colliders.push_back(st.get());
+    if (st->controller) {
+        w.controllers.push_back(st.get());
     }
     w.pending.push_back(st.get());
     w.colliders.push_back(std::move(st));
@@ -329,20 +388,25 @@ void PhysicsWorld::detach(Collider& c) {
         return;
     }
     Impl& w = *m_impl;
+    // A whole scene's statics leave at once at a load: they wait in the
+    // broadphase for the next flush, which takes them out together. Until
+    // then nothing reads the broadphase (every query and step flushes).
+    const bool later = !st->pending && st->object && !st->controller && !st->riding &&
+                       st->object->getWorldArrayIndex() < 0;
     if (st->pending) {
         const std::size_t k = st->pendingIndex;
         w.pending[k] = w.pending.back();
         w.pending[k]->pendingIndex = k;
         w.pending.pop_back();
-    } else {
+    } else if (!later) {
         w.unbuild(*st);
     }
     // Its pairs and the touches of controllers end with it: they name its
     // serial, which nothing has any more.
-    if (auto it = w.onObject.find(st->owner); it != w.onObject.end()) {
-        std::erase(it->second.colliders, st);
-        if (it->second.colliders.empty() && !it->second.body) {
-            w.onObject.erase(it);
+    if (Impl::OnObject* on = w.at(*st->owner)) {
+        std::erase(on->colliders, st);
+        if (on->colliders.empty() && !on->body) {
+            w.release(*st->owner);
         }
     }
     if (st->controller) {
@@ -354,6 +418,12 @@ void PhysicsWorld::detach(Collider& c) {
     const std::size_t i = st->index;
     std::swap(w.colliders[i], w.colliders.back());
     w.colliders[i]->index = i;
+    if (later) {
+        st->leaving = true;
+        st->component = nullptr;
+        st->entry.owner = nullptr;
+        w.leaving.push_back(std::move(w.colliders.back()));
+    }
     w.colliders.pop_back();
     c.m_state = nullptr;
     c.m_world = nullptr;
@@ -384,11 +454,11 @@ void PhysicsWorld::attach(Rigidbody& rb) {
     rb.m_state = bs.get();
     rb.m_world = this;
     w.bodies.push_back(std::move(bs));
-    Impl::OnObject& on = w.onObject[b.owner];
+    b.untracked = !w.watchUp(*b.owner);
+    Impl::OnObject& on = w.claim(*b.owner);
     if (!on.body) {
         on.body = &b;
     }
-    b.untracked = !w.watchUp(*b.owner);
     // Colliders on the object and below it join the body (triggers ride
     // along), unless a nearer body has them. Those not built yet join when
     // they are. Every collider has its object and parents watched, so the
@@ -448,10 +518,10 @@ void PhysicsWorld::detach(Rigidbody& rb, bool restoreColliders) {
         st->riding = nullptr;
         mine.push_back(st);
     }
-    if (auto it = w.onObject.find(b->owner); it != w.onObject.end() && it->second.body == b) {
-        it->second.body = nullptr;
-        if (it->second.colliders.empty()) {
-            w.onObject.erase(it);
+    if (Impl::OnObject* on = w.at(*b->owner); on && on->body == b) {
+        on->body = nullptr;
+        if (on->colliders.empty()) {
+            w.release(*b->owner);
         }
     }
     const std::size_t i = b->index;

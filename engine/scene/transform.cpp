@@ -101,6 +101,7 @@ void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
 TransformWatcher::~TransformWatcher() {
     for (Seen& s : m_seen) {
         s.transform->m_watcher = nullptr;
+        s.transform->m_watchTag = 0;
     }
 }
 
@@ -153,6 +154,12 @@ bool TransformWatcher::watch(Transform& t) {
     return true;
 }
 
+void TransformWatcher::setTag(Transform& t, std::uint32_t tag) {
+    if (t.m_watcher == this) {
+        t.m_watchTag = tag;
+    }
+}
+
 void TransformWatcher::unwatch(Transform& t) {
     if (t.m_watcher == this) {
         drop(t);
@@ -167,6 +174,7 @@ void TransformWatcher::drop(Transform& t) {
     }
     m_seen.pop_back();
     t.m_watcher = nullptr;
+    t.m_watchTag = 0;
     // A look under way must not hand it out any more.
     std::replace(m_changed.begin(), m_changed.end(), &t, static_cast<Transform*>(nullptr));
 }

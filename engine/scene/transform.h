@@ -60,6 +60,7 @@ private:
     GameObject* m_owner;
     TransformWatcher* m_watcher = nullptr;
     std::uint32_t m_watchSlot = 0;
+    std::uint32_t m_watchTag = 0; // the watcher's own (see TransformWatcher::tag)
 };
 
 // Tells a reader that keeps copies of world placements (the physics world)
@@ -79,6 +80,12 @@ public:
     bool watch(Transform& t);
     void unwatch(Transform& t);
     std::size_t size() const { return m_seen.size(); }
+
+    // A number the watcher's owner keeps on each transform it watches (0 at
+    // first and when not watched by this watcher), so that it can find what
+    // it keeps per object without a map. Setting needs t watched here.
+    std::uint32_t tag(const Transform& t) const { return t.m_watcher == this ? t.m_watchTag : 0; }
+    void setTag(Transform& t, std::uint32_t tag);
 
     // Calls changed(t) for each watched transform whose local values or
     // parent differ from the last look (or from when it was first watched),
