@@ -82,6 +82,10 @@ bool ShaderProgram::build(bool gles, std::string_view vertex, std::string_view f
     glAttachShader(m_id, vs);
     glAttachShader(m_id, fs);
     glLinkProgram(m_id);
+    // Detached, so that the stages' compiled forms are freed now: the linked
+    // program keeps its own, and an attached stage lives as long as it does.
+    glDetachShader(m_id, vs);
+    glDetachShader(m_id, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
