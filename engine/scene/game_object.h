@@ -128,6 +128,7 @@ private:
     bool m_destroyPending = false;
     bool m_survivesLoads = false;
     bool m_templateRoot = false;
+    bool m_gone = false; // torn down by a scene load and about to be freed
     GameObject* m_parent = nullptr;
     std::vector<GameObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;

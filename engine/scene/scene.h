@@ -162,6 +162,9 @@ private:
     void setLive(Component& c, bool live);
     void markDestroyed(GameObject& o);
     void destroyNow(GameObject& root);
+    void retire(const std::vector<GameObject*>& roots);
+    void bury(GameObject& o, std::vector<GameObject*>& gone);
+    void relist();
     void tearDown(GameObject& o);
     void eraseObject(GameObject& o);
     void forget(Component& c); // out of the frame's lists
