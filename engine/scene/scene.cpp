@@ -125,6 +125,23 @@ void Scene::testQueries(ComponentTypeList& list, const Component& sample) const 
     }
 }
 
+ComponentTypeList& Scene::typeList(const std::type_info& info) {
+    // A scene's objects come in runs of the same few types: a small cache by
+    // the type's address spares hashing its name for nearly every component.
+    TypeCacheEntry& cached =
+        m_typeCache[(reinterpret_cast<std::uintptr_t>(&info) >> 4) % std::size(m_typeCache)];
+    if (cached.info == &info) {
+        return *cached.list;
+    }
+    std::unique_ptr<ComponentTypeList>& type = m_types[std::type_index(info)];
+    if (!type) {
+        type = std::make_unique<ComponentTypeList>();
+        m_typeOrder.push_back(type.get());
+    }
+    cached = {&info, type.get()};
+    return *type;
+}
+
 void Scene::registerComponent(Component& c) {
     if (c.m_object->isTemplate()) {
         return; // template scripts wake and run in their copies only
@@ -133,14 +150,10 @@ void Scene::registerComponent(Component& c) {
     for (int step = 0; step < 3; ++step) {
         place(m_steps[step], c, c.m_stepSlot[step]);
     }
-    std::unique_ptr<ComponentTypeList>& type = m_types[std::type_index(typeid(c))];
-    if (!type) {
-        type = std::make_unique<ComponentTypeList>();
-        m_typeOrder.push_back(type.get());
-    }
-    c.m_typeList = type.get();
-    place(*type, c, c.m_typeSlot);
-    testQueries(*type, c);
+    ComponentTypeList& type = typeList(typeid(c));
+    c.m_typeList = &type;
+    place(type, c, c.m_typeSlot);
+    testQueries(type, c);
     c.m_serial = ++m_serials;
     m_unstarted.push_back(&c);
     if (m_batchDepth > 0) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -157,6 +158,7 @@ private:
     friend class Component;
 
     void registerComponent(Component& c);
+    ComponentTypeList& typeList(const std::type_info& info);
     void awaken(Component& c);
     void finishCreation(Component& c);
     void setLive(Component& c, bool live);
@@ -201,6 +203,11 @@ private:
     ComponentList m_components; // creation order; null when removed
     ComponentList m_steps[3];   // those that may have a physics, frame, late step
     mutable std::unordered_map<std::type_index, std::unique_ptr<ComponentTypeList>> m_types;
+    struct TypeCacheEntry {
+        const std::type_info* info = nullptr;
+        ComponentTypeList* list = nullptr;
+    };
+    TypeCacheEntry m_typeCache[64];
     mutable std::vector<ComponentTypeList*> m_typeOrder;
     mutable std::unordered_map<std::type_index, std::size_t> m_queryIndex;
     mutable std::deque<TypeQuery> m_queries; // stable: walks may add queries
