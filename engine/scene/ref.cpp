@@ -93,19 +93,27 @@ void Anchor::recycle(Anchor* anchor) {
     }
 }
 
-void* Object::operator new(std::size_t size) {
+void* takePooled(std::size_t size) {
     if (kPooled && size <= kLargestPooled) {
         return poolFor(size).take(rounded(size));
     }
     return ::operator new(size);
 }
 
-void Object::operator delete(void* place, std::size_t size) noexcept {
+void givePooled(void* place, std::size_t size) noexcept {
     if (kPooled && size <= kLargestPooled) {
         poolFor(size).give(place);
         return;
     }
     ::operator delete(place, size);
+}
+
+void* Object::operator new(std::size_t size) {
+    return takePooled(size);
+}
+
+void Object::operator delete(void* place, std::size_t size) noexcept {
+    givePooled(place, size);
 }
 
 thread_local CloneRemap* CloneRemap::s_active = nullptr;

@@ -13,6 +13,21 @@ namespace engine {
 
 class Object;
 
+// Memory from the scene's free lists by size (see ref.cpp), for what comes
+// and goes with scene objects; large sizes go to the heap.
+void* takePooled(std::size_t size);
+void givePooled(void* place, std::size_t size) noexcept;
+
+template <class T> struct PoolAllocator {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U> PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(takePooled(n * sizeof(T))); }
+    void deallocate(T* place, std::size_t n) noexcept { givePooled(place, n * sizeof(T)); }
+    template <class U> bool operator==(const PoolAllocator<U>&) const { return true; }
+};
+
 struct Anchor {
     Object* target = nullptr;
     int refs = 0;
