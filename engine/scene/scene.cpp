@@ -403,6 +403,8 @@ void Scene::destroyNow(GameObject& root) {
 // each one leaving every list on its own.
 void Scene::retire(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*> gone;
+    gone.swap(m_gone);
+    gone.clear();
     gone.reserve(m_objects.size() - m_objectHoles);
     for (GameObject* r : roots) {
         if (r->m_gone) {
@@ -420,6 +422,8 @@ void Scene::retire(const std::vector<GameObject*>& roots) {
         o->m_parent = nullptr;
         delete o;
     }
+    gone.clear();
+    m_gone.swap(gone);
 }
 
 void Scene::bury(GameObject& o, std::vector<GameObject*>& gone) {

@@ -221,6 +221,7 @@ private:
     int m_currentIndex = -1;
     int m_loadCount = 0;
     bool m_tearingDown = false;
+    std::vector<GameObject*> m_gone; // kept between loads: a large scene's list is large
 };
 
 } // namespace engine
