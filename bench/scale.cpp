@@ -86,17 +86,42 @@ void BM_SceneReload(benchmark::State& state) {
     }
 }
 
+// The old scene's end alone: its scripts' last calls and the freeing; the
+// build that follows is not timed.
+void BM_SceneTeardown(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    engine::MemoryLogSink quiet;
+    engine::ScopedLogSink guard(quiet);
+    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
+    if (!started) {
+        return;
+    }
+    scaled::Game& session = *started;
+    engine::Scene& scene = session.game->runtime().scene;
+    const int index = scene.currentSceneIndex();
+    constexpr int kNothing = -1000;
+    scene.registerScene(kNothing, [](engine::Scene&) {});
+    for (auto _ : state) {
+        scene.loadNow(kNothing);
+        state.PauseTiming();
+        scene.loadNow(index);
+        scene.runStarts();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reload)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneReload)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTeardown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int code = runBenchmarks(argc, argv, [](const RatioReporter& r) {
         std::printf("\n== scene 1 at 1x, 10x, 100x: goals at 100x ==\n");
-        std::printf("%6s %8s %12s %10s %12s %12s %10s %10s\n", "factor", "objects", "frame us",
-                    "fps", "reload ms", "scene ms", "rss MB", "peak MB");
+        std::printf("%6s %8s %12s %10s %12s %12s %12s %10s %10s\n", "factor", "objects", "frame us",
+                    "fps", "reload ms", "scene ms", "teardown ms", "rss MB", "peak MB");
         for (int f : kFactors) {
             const std::string frame = "BM_Frame/" + std::to_string(f);
             const std::string reload = "BM_Reload/" + std::to_string(f);
@@ -104,9 +129,11 @@ int main(int argc, char** argv) {
             const double rns = r.has(reload) ? r.at(reload) : 0.0;
             const std::string sceneOnly = "BM_SceneReload/" + std::to_string(f);
             const double sns = r.has(sceneOnly) ? r.at(sceneOnly) : 0.0;
-            std::printf("%6dx %8.0f %12.1f %10.0f %12.2f %12.2f %10.1f %10.1f\n", f, g_objects[f],
-                        fns / 1e3, fns > 0 ? 1e9 / fns : 0.0, rns / 1e6, sns / 1e6, g_memoryMb[f],
-                        g_peakMb[f]);
+            const std::string teardown = "BM_SceneTeardown/" + std::to_string(f);
+            const double tns = r.has(teardown) ? r.at(teardown) : 0.0;
+            std::printf("%6dx %8.0f %12.1f %10.0f %12.2f %12.2f %12.2f %10.1f %10.1f\n", f,
+                        g_objects[f], fns / 1e3, fns > 0 ? 1e9 / fns : 0.0, rns / 1e6, sns / 1e6,
+                        tns / 1e6, g_memoryMb[f], g_peakMb[f]);
         }
         const std::string frame100 = "BM_Frame/100";
         const std::string reload100 = "BM_Reload/100";

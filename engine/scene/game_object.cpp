@@ -62,9 +62,15 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
                  parent->m_name + "'");
         return;
     }
-    const glm::vec3 worldPos = m_transform.position();
-    const glm::quat worldRot = m_transform.rotation();
-    const glm::vec3 worldScale = m_transform.lossyScale();
+    // Read only when kept: a scene build parents every object in place.
+    glm::vec3 worldPos{};
+    glm::quat worldRot{};
+    glm::vec3 worldScale{};
+    if (worldPositionStays) {
+        worldPos = m_transform.position();
+        worldRot = m_transform.rotation();
+        worldScale = m_transform.lossyScale();
+    }
 
     detachFromParent();
     m_parent = parent;

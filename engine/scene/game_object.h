@@ -13,6 +13,10 @@ class Scene;
 
 class GameObject : public Object {
 public:
+    using Children = std::vector<GameObject*, PoolAllocator<GameObject*>>;
+    using Components =
+        std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -41,7 +45,7 @@ public:
     GameObject* parent() const { return m_parent; }
     // Keeps the world placement unless told otherwise. Child order: appended.
     void setParent(GameObject* parent, bool worldPositionStays = true);
-    const std::vector<GameObject*>& children() const { return m_children; }
+    const Children& children() const { return m_children; }
     int childCount() const { return static_cast<int>(m_children.size()); }
     GameObject* child(int index) const;
     int siblingIndex() const;
@@ -98,7 +102,7 @@ public:
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    const Components& components() const { return m_components; }
     // Room for what a builder knows is coming.
     void reserve(std::size_t components, std::size_t children) {
         m_components.reserve(m_components.size() + components);
@@ -128,9 +132,10 @@ private:
     bool m_destroyPending = false;
     bool m_survivesLoads = false;
     bool m_templateRoot = false;
+    bool m_gone = false; // torn down by a scene load and about to be freed
     GameObject* m_parent = nullptr;
-    std::vector<GameObject*> m_children;
-    std::vector<std::unique_ptr<Component>> m_components;
+    Children m_children;
+    Components m_components;
     std::size_t m_index = 0; // place in the scene's object list
 };
 

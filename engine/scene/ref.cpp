@@ -1,5 +1,7 @@
 #include "engine/scene/ref.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -7,68 +9,111 @@ namespace engine {
 
 namespace {
 
-// Every object and component has an anchor: taking them from a free list
-// over large blocks spares the heap two calls per object on every scene
-// load. Sanitizer builds keep the heap's own calls so that misuse is caught.
+// Every object and component has an anchor, and the objects and components
+// themselves are small and many: taking them from free lists over large
+// blocks spares the heap two calls per object on every scene load, and the
+// heap's later merging of the freed pieces. Sanitizer builds keep the heap's
+// own calls so that misuse is caught.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledAnchors = false;
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kPooled = false;
 #else
-constexpr bool kPooledAnchors = true;
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
 #endif
 
-struct FreeSlot {
-    FreeSlot* next;
-};
-static_assert(sizeof(Anchor) >= sizeof(FreeSlot) && alignof(Anchor) >= alignof(FreeSlot));
-
-class AnchorPool {
+// Places of one size. The free places are kept in a stack apart from them,
+// so that taking one reads no memory that the last teardown left cold.
+class SizePool {
 public:
-    void* take() {
-        if (!m_free) {
-            grow();
+    void* take(std::size_t size) {
+        if (m_free.empty()) {
+            grow(size);
         }
-        FreeSlot* slot = m_free;
-        m_free = slot->next;
-        return slot;
+        void* place = m_free.back();
+        m_free.pop_back();
+        return place;
     }
-    void give(void* place) { m_free = new (place) FreeSlot{m_free}; }
+    void give(void* place) noexcept { m_free.push_back(place); }
 
 private:
-    void grow() {
-        constexpr std::size_t kSlots = 1024;
-        auto* block = static_cast<Anchor*>(::operator new(kSlots * sizeof(Anchor)));
+    void grow(std::size_t size) {
+        constexpr std::size_t kBlockBytes = 64 * 1024;
+        const std::size_t count = std::max<std::size_t>(kBlockBytes / size, 8);
+        auto* block = static_cast<char*>(::operator new(count* size));
         m_blocks.push_back(block);
-        for (std::size_t i = kSlots; i-- > 0;) {
-            give(block + i);
+        // Room for every place at once: a give never reallocates.
+        m_places += count;
+        m_free.reserve(m_places);
+        // Handed out from the block's start, so that what is made together
+        // lies together.
+        for (std::size_t i = count; i-- > 0;) {
+            m_free.push_back(block + i * size);
         }
     }
 
     std::vector<void*> m_blocks; // kept, so that leak checks see them in use
-    FreeSlot* m_free = nullptr;
+    std::vector<void*> m_free;
+    std::size_t m_places = 0;
 };
 
-// Never destroyed: static objects may release anchors after main returns.
-AnchorPool& anchorPool() {
-    static AnchorPool* pool = new AnchorPool();
-    return *pool;
+constexpr std::size_t kGrain = alignof(std::max_align_t);
+constexpr std::size_t kLargestPooled = 1024;
+
+// Never destroyed: static objects may free handles and objects after main
+// returns.
+SizePool& poolFor(std::size_t size) {
+    static auto* pools = new SizePool[kLargestPooled / kGrain];
+    return pools[(size - 1) / kGrain];
+}
+
+std::size_t rounded(std::size_t size) {
+    return (std::max<std::size_t>(size, 1) + kGrain - 1) / kGrain * kGrain;
 }
 
 } // namespace
 
 Anchor* Anchor::make(Object* target) {
-    if constexpr (kPooledAnchors) {
-        return new (anchorPool().take()) Anchor{target, 1};
+    if constexpr (kPooled) {
+        return new (poolFor(sizeof(Anchor)).take(rounded(sizeof(Anchor)))) Anchor{target, 1};
     }
     return new Anchor{target, 1};
 }
 
 void Anchor::recycle(Anchor* anchor) {
-    if constexpr (kPooledAnchors) {
+    if constexpr (kPooled) {
         anchor->~Anchor();
-        anchorPool().give(anchor);
+        poolFor(sizeof(Anchor)).give(anchor);
     } else {
         delete anchor;
     }
+}
+
+void* takePooled(std::size_t size) {
+    if (kPooled && size <= kLargestPooled) {
+        return poolFor(size).take(rounded(size));
+    }
+    return ::operator new(size);
+}
+
+void givePooled(void* place, std::size_t size) noexcept {
+    if (kPooled && size <= kLargestPooled) {
+        poolFor(size).give(place);
+        return;
+    }
+    ::operator delete(place, size);
+}
+
+void* Object::operator new(std::size_t size) {
+    return takePooled(size);
+}
+
+void Object::operator delete(void* place, std::size_t size) noexcept {
+    givePooled(place, size);
 }
 
 thread_local CloneRemap* CloneRemap::s_active = nullptr;

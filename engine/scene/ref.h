@@ -4,6 +4,7 @@
 // the target for exactly that reason. Single-threaded, so the counts are plain.
 #include <cassert>
 #include <cstddef>
+#include <new>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,21 @@
 namespace engine {
 
 class Object;
+
+// Memory from the scene's free lists by size (see ref.cpp), for what comes
+// and goes with scene objects; large sizes go to the heap.
+void* takePooled(std::size_t size);
+void givePooled(void* place, std::size_t size) noexcept;
+
+template <class T> struct PoolAllocator {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U> PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(takePooled(n * sizeof(T))); }
+    void deallocate(T* place, std::size_t n) noexcept { givePooled(place, n * sizeof(T)); }
+    template <class U> bool operator==(const PoolAllocator<U>&) const { return true; }
+};
 
 struct Anchor {
     Object* target = nullptr;
@@ -29,20 +45,49 @@ private:
 };
 
 // Base of everything a handle can point at: game objects and components.
+// The anchor is made when the first handle is taken: most objects never get
+// one, and so never cost its memory.
 class Object {
 public:
-    Object() : m_anchor(Anchor::make(this)) {}
+    Object() = default;
     // A copy is a new object with its own anchor; handles never follow copies.
-    Object(const Object&) : Object() {}
+    Object(const Object&) {}
     Object& operator=(const Object&) { return *this; }
-    virtual ~Object() {
-        m_anchor->target = nullptr;
-        m_anchor->release();
+    virtual ~Object() { cutHandles(); }
+    // None once the object is gone: a handle made from it then reads as none.
+    Anchor* anchor() const {
+        if (!m_anchor && !m_cut) {
+            m_anchor = Anchor::make(const_cast<Object*>(this));
+        }
+        return m_anchor;
     }
-    Anchor* anchor() const { return m_anchor; }
+
+    // Objects and components come and go by the tens of thousands at a scene
+    // load: they take their memory from free lists by size (see ref.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* place, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(place, size, align);
+    }
+
+protected:
+    // Every handle to it reads as none from now on, while the object itself
+    // stays until it is freed.
+    void cutHandles() {
+        m_cut = true;
+        if (m_anchor) {
+            m_anchor->target = nullptr;
+            m_anchor->release();
+            m_anchor = nullptr;
+        }
+    }
 
 private:
-    Anchor* m_anchor;
+    mutable Anchor* m_anchor = nullptr;
+    bool m_cut = false;
 };
 
 class RefBase;

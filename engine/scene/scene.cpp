@@ -125,6 +125,23 @@ void Scene::testQueries(ComponentTypeList& list, const Component& sample) const 
     }
 }
 
+ComponentTypeList& Scene::typeList(const std::type_info& info) {
+    // A scene's objects come in runs of the same few types: a small cache by
+    // the type's address spares hashing its name for nearly every component.
+    TypeCacheEntry& cached =
+        m_typeCache[(reinterpret_cast<std::uintptr_t>(&info) >> 4) % std::size(m_typeCache)];
+    if (cached.info == &info) {
+        return *cached.list;
+    }
+    std::unique_ptr<ComponentTypeList>& type = m_types[std::type_index(info)];
+    if (!type) {
+        type = std::make_unique<ComponentTypeList>();
+        m_typeOrder.push_back(type.get());
+    }
+    cached = {&info, type.get()};
+    return *type;
+}
+
 void Scene::registerComponent(Component& c) {
     if (c.m_object->isTemplate()) {
         return; // template scripts wake and run in their copies only
@@ -133,14 +150,10 @@ void Scene::registerComponent(Component& c) {
     for (int step = 0; step < 3; ++step) {
         place(m_steps[step], c, c.m_stepSlot[step]);
     }
-    std::unique_ptr<ComponentTypeList>& type = m_types[std::type_index(typeid(c))];
-    if (!type) {
-        type = std::make_unique<ComponentTypeList>();
-        m_typeOrder.push_back(type.get());
-    }
-    c.m_typeList = type.get();
-    place(*type, c, c.m_typeSlot);
-    testQueries(*type, c);
+    ComponentTypeList& type = typeList(typeid(c));
+    c.m_typeList = &type;
+    place(type, c, c.m_typeSlot);
+    testQueries(type, c);
     c.m_serial = ++m_serials;
     m_unstarted.push_back(&c);
     if (m_batchDepth > 0) {
@@ -303,6 +316,9 @@ void Scene::markSurvivesLoads(GameObject* object) {
 }
 
 void Scene::tearDown(GameObject& o) {
+    if (o.m_gone) {
+        return; // moved into this tree after its own had gone
+    }
     for (auto& c : o.m_components) {
         if (c->m_live) {
             c->m_live = false;
@@ -380,6 +396,105 @@ void Scene::destroyNow(GameObject& root) {
     eraseObject(root);
 }
 
+// The old scene at a load. The trees get their calls root by root as
+// destroyNow gives them, and each is out of reach once its calls are done
+// (handles read none, finds miss it); but the scene's lists are rebuilt once
+// from what stays, and the objects are freed together at the end, instead of
+// each one leaving every list on its own.
+void Scene::retire(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> gone;
+    gone.swap(m_gone);
+    gone.clear();
+    gone.reserve(m_objects.size() - m_objectHoles);
+    for (GameObject* r : roots) {
+        if (r->m_gone) {
+            continue; // a script moved it into a tree that went before it
+        }
+        markDestroyed(*r);
+        tearDown(*r);
+        r->detachFromParent();
+        bury(*r, gone);
+    }
+    relist();
+    // Children before their parents, each already cut from its parent, as
+    // destroyNow frees them.
+    for (GameObject* o : gone) {
+        o->m_parent = nullptr;
+        delete o;
+    }
+    gone.clear();
+    m_gone.swap(gone);
+}
+
+void Scene::bury(GameObject& o, std::vector<GameObject*>& gone) {
+    for (GameObject* c : o.m_children) {
+        if (!c->m_gone) {
+            bury(*c, gone);
+        }
+    }
+    o.m_gone = true;
+    for (auto& c : o.m_components) {
+        c->m_destroyPending = true;
+        c->cutHandles();
+    }
+    o.cutHandles();
+    m_objects[o.m_index].release();
+    ++m_objectHoles;
+    gone.push_back(&o);
+}
+
+// The lists from the objects that stay, in creation order: they are few at a
+// load, however large the scene that went.
+void Scene::relist() {
+    std::erase(m_objects, nullptr);
+    m_objectHoles = 0;
+    std::vector<Component*> kept;
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        GameObject& o = *m_objects[i];
+        o.m_index = i;
+        // A script may have moved a gone object under one that stays, or
+        // this one under a gone object.
+        if (o.m_parent && o.m_parent->m_gone) {
+            o.m_parent = nullptr;
+        }
+        std::erase_if(o.m_children, [](const GameObject* c) { return c->m_gone; });
+        for (const auto& c : o.m_components) {
+            kept.push_back(c.get());
+        }
+    }
+    std::sort(kept.begin(), kept.end(), createdBefore);
+    std::erase_if(m_awaitingAwake, [](const Component* c) { return c->m_object->m_gone; });
+    auto reset = [](ComponentList& list) {
+        list.items.clear();
+        list.holes = 0;
+    };
+    reset(m_components);
+    for (ComponentList& list : m_steps) {
+        reset(list);
+    }
+    for (ComponentTypeList* list : m_typeOrder) {
+        reset(*list);
+    }
+    m_unstarted.clear();
+    for (Component* c : kept) {
+        if (c->m_slot == kNoSlot) {
+            continue; // a template's, never listed
+        }
+        place(m_components, *c, c->m_slot);
+        for (int step = 0; step < 3; ++step) {
+            if (c->m_stepSlot[step] != kNoSlot) {
+                place(m_steps[step], *c, c->m_stepSlot[step]);
+            }
+        }
+        if (c->m_typeList) {
+            place(*c->m_typeList, *c, c->m_typeSlot);
+        }
+        if (!c->m_started && !c->m_parked) {
+            m_unstarted.push_back(c);
+        }
+    }
+}
+
 void Scene::flushDestroyed() {
     bool removedAny = false;
     // onDestroy may destroy more; keep going until the queue stays empty.
@@ -431,10 +546,7 @@ void Scene::loadNow(int index) {
             roots.push_back(o.get());
         }
     }
-    for (GameObject* r : roots) {
-        destroyNow(*r);
-    }
-    compact();
+    retire(roots);
     m_currentIndex = index;
     ++m_loadCount;
     {

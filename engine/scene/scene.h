@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -157,11 +158,15 @@ private:
     friend class Component;
 
     void registerComponent(Component& c);
+    ComponentTypeList& typeList(const std::type_info& info);
     void awaken(Component& c);
     void finishCreation(Component& c);
     void setLive(Component& c, bool live);
     void markDestroyed(GameObject& o);
     void destroyNow(GameObject& root);
+    void retire(const std::vector<GameObject*>& roots);
+    void bury(GameObject& o, std::vector<GameObject*>& gone);
+    void relist();
     void tearDown(GameObject& o);
     void eraseObject(GameObject& o);
     void forget(Component& c); // out of the frame's lists
@@ -198,6 +203,11 @@ private:
     ComponentList m_components; // creation order; null when removed
     ComponentList m_steps[3];   // those that may have a physics, frame, late step
     mutable std::unordered_map<std::type_index, std::unique_ptr<ComponentTypeList>> m_types;
+    struct TypeCacheEntry {
+        const std::type_info* info = nullptr;
+        ComponentTypeList* list = nullptr;
+    };
+    TypeCacheEntry m_typeCache[64];
     mutable std::vector<ComponentTypeList*> m_typeOrder;
     mutable std::unordered_map<std::type_index, std::size_t> m_queryIndex;
     mutable std::deque<TypeQuery> m_queries; // stable: walks may add queries
@@ -211,6 +221,7 @@ private:
     int m_currentIndex = -1;
     int m_loadCount = 0;
     bool m_tearingDown = false;
+    std::vector<GameObject*> m_gone; // kept between loads: a large scene's list is large
 };
 
 } // namespace engine

@@ -4,6 +4,9 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_loader.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 #include <string>
@@ -296,6 +299,146 @@ TEST_F(SceneTest, LoadingReplacesEverythingButSurvivors) {
     EXPECT_EQ(count("fresh:start"), 1);
     EXPECT_EQ(count("dup:start"), 0) << "removed before its first frame";
     EXPECT_EQ(scene.find("dup"), nullptr);
+}
+
+// What a script may do in its calls while a load tears the old scene down:
+// each tree goes as a whole, root by root, so that handles into a tree that
+// went before read as none and finds miss it, while its own tree is still
+// there; what the calls create or move into the survivors stays.
+TEST_F(SceneTest, LoadTeardownCallsSeeEarlierTreesGoneAndKeepWhatTheyMake) {
+    scene.registerScene(1, [this](engine::Scene& s) { probe(s.createObject("fresh"), "fresh"); });
+    GameObject* keeper = scene.createObject("keeper");
+    probe(keeper, "keeper");
+    scene.markSurvivesLoads(keeper);
+    GameObject* first = scene.createObject("first");
+    probe(first, "first");
+    GameObject* second = scene.createObject("second");
+    GameObject* inner = scene.createObject("inner", second);
+    GameObject* moved = scene.createObject("moved", second);
+    probe(moved, "moved");
+    GameObject* third = scene.createObject("third");
+    probe(third, "third");
+    Probe* watcher = probe(second, "watcher");
+    watcher->other = first;
+    Ref<GameObject> innerRef = inner;
+    Ref<GameObject> thirdRef = third;
+    bool firstGone = false;
+    bool firstFound = true;
+    bool innerThere = false;
+    GameObject* made = nullptr;
+    GameObject* strayed = nullptr;
+    struct OnGo : engine::Script<OnGo> {
+        std::function<void()> go;
+        void onDestroy() override { go(); }
+    };
+    second->addComponent<OnGo>()->go = [&] {
+        firstGone = !watcher->other;
+        firstFound = scene.find("first") != nullptr;
+        innerThere = static_cast<bool>(innerRef) && scene.find("second/inner") == inner;
+        // A new root stays; a new child of a tree being torn down goes with it.
+        made = scene.createObject("made");
+        probe(made, "made");
+        strayed = scene.createObject("strayed", inner);
+        // A later tree's object destroyed, a child handed to a survivor.
+        scene.destroy(thirdRef.get());
+        moved->setParent(keeper);
+    };
+    step();
+    scene.requestLoad(1);
+    g_calls.clear();
+    step();
+    EXPECT_TRUE(firstGone);
+    EXPECT_FALSE(firstFound);
+    EXPECT_TRUE(innerThere);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(scene.find("made"), made);
+    EXPECT_EQ(scene.find("strayed"), nullptr);
+    EXPECT_FALSE(thirdRef);
+    EXPECT_EQ(count("third:destroy"), 1);
+    EXPECT_EQ(count("first:destroy"), 1);
+    ASSERT_EQ(keeper->childCount(), 1);
+    EXPECT_EQ(keeper->child(0)->name(), "moved");
+    EXPECT_EQ(count("moved:destroy"), 0);
+    // keeper, moved, made, fresh
+    EXPECT_EQ(scene.objectCount(), 4u);
+    g_calls.clear();
+    step();
+    EXPECT_EQ(count("made:start"), 1);
+    EXPECT_EQ(count("fresh:start"), 1);
+    // The survivors' steps run on, in creation order, before the new scene's.
+    std::vector<std::string> updates;
+    for (const std::string& call : g_calls) {
+        if (call.ends_with(":update") && !call.starts_with("moved:")) {
+            updates.push_back(call);
+        }
+    }
+    EXPECT_EQ(updates, (std::vector<std::string>{"keeper:update", "made:update", "fresh:update"}));
+}
+
+// Survivors keep their place in the start list across a load: one not yet
+// started starts once, one waiting on a hidden object starts when shown.
+TEST_F(SceneTest, SurvivorsWaitingToStartStillStartAfterALoad) {
+    scene.registerScene(1, [](engine::Scene& s) { s.createObject("fresh"); });
+    GameObject* hidden = scene.createObject("hidden");
+    hidden->setActive(false);
+    probe(hidden, "hidden");
+    scene.markSurvivesLoads(hidden);
+    probe(scene.createObject("doomed"), "doomed");
+    step();
+    GameObject* late = scene.createObject("late");
+    probe(late, "late");
+    scene.markSurvivesLoads(late);
+    scene.loadNow(1);
+    step();
+    EXPECT_EQ(count("late:start"), 1);
+    EXPECT_EQ(count("hidden:start"), 0);
+    hidden->setActive(true);
+    step(2);
+    EXPECT_EQ(count("hidden:start"), 1);
+    EXPECT_EQ(count("hidden:update"), 2);
+    EXPECT_EQ(count("late:start"), 1);
+}
+
+// Components of any size and alignment get memory of their own.
+TEST_F(SceneTest, ComponentsOfEverySizeAndAlignmentKeepTheirOwnMemory) {
+    struct alignas(64) Wide : engine::Script<Wide> {
+        float lanes[16] = {};
+    };
+    struct Big : engine::Script<Big> {
+        char bytes[3000] = {};
+    };
+    std::vector<std::pair<engine::Component*, std::size_t>> made;
+    for (int round = 0; round < 2; ++round) {
+        GameObject* o = scene.createObject("o");
+        for (int i = 0; i < 300; ++i) {
+            made.emplace_back(o->addComponent<Wide>(), sizeof(Wide));
+            made.emplace_back(o->addComponent<Big>(), sizeof(Big));
+            made.emplace_back(probe(o, "p"), sizeof(Probe));
+        }
+        for (auto& [c, size] : made) {
+            if (size == sizeof(Wide)) {
+                ASSERT_EQ(reinterpret_cast<std::uintptr_t>(c) % 64, 0u);
+                static_cast<Wide*>(c)->lanes[15] = 1.f;
+            } else if (size == sizeof(Big)) {
+                std::fill(std::begin(static_cast<Big*>(c)->bytes),
+                          std::end(static_cast<Big*>(c)->bytes), 'x');
+            }
+        }
+        // No two overlap.
+        std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
+        for (auto& [c, size] : made) {
+            const auto at = reinterpret_cast<std::uintptr_t>(c);
+            spans.emplace_back(at, at + size);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i) {
+            ASSERT_LE(spans[i - 1].second, spans[i].first);
+        }
+        // Freed and made again: the second round reuses the places.
+        scene.destroy(o);
+        step();
+        made.clear();
+    }
 }
 
 class Holder : public engine::Script<Holder> {
