@@ -10,11 +10,14 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+struct NavTileData;
 
 struct NavBake;
 
@@ -34,10 +37,18 @@ struct NavigationWorld::Impl {
 
     dtNavMesh* mesh = nullptr;
     // What the mesh holds, so that the next build changes only the tiles
-    // whose input changed: each tile's input hash by its place, and the
-    // polygons' areas by Detour's tile index.
-    std::unordered_map<std::uint64_t, std::uint64_t> meshTiles;
-    std::vector<std::vector<float>> tileAreas;
+    // whose input changed: each tile's input hash and data by its place, and
+    // the polygons' areas by Detour's tile index.
+    struct MeshTile {
+        std::uint64_t hash = 0;
+        // Kept alive while the mesh uses it; claimed when the mesh reads the
+        // bytes in place rather than from a copy of its own.
+        std::shared_ptr<const NavTileData> data;
+        bool claimed = false;
+    };
+    std::unordered_map<std::uint64_t, MeshTile> meshTiles;
+    void releaseTile(MeshTile& t);                    // after Detour let go of it
+    std::vector<const std::vector<float>*> tileAreas; // in the tiles' data
     float meshTileWidth = 0.f;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;

@@ -147,7 +147,8 @@ void gatherScene(std::vector<NavSource>& sources, std::vector<Bounds>& cutouts) 
 // Only the largest connected walkable area keeps the walk flag: box tops
 // and pits that no agent can reach from it stay out of every query. Over
 // the links, so across tiles. Returns the polygons that keep it.
-std::size_t flagLargestArea(dtNavMesh& mesh, const std::vector<std::vector<float>>& tileAreas) {
+std::size_t flagLargestArea(dtNavMesh& mesh,
+                            const std::vector<const std::vector<float>*>& tileAreas) {
     const int maxTiles = mesh.getMaxTiles();
     std::vector<std::size_t> first(static_cast<std::size_t>(maxTiles) + 1, 0);
     const dtNavMesh& view = mesh;
@@ -176,7 +177,7 @@ std::size_t flagLargestArea(dtNavMesh& mesh, const std::vector<std::vector<float
                 stack.pop_back();
                 const dtMeshTile& at = *view.getTile(pt);
                 const dtPoly& poly = at.polys[pi];
-                areas[id] += tileAreas[pt][pi];
+                areas[id] += (*tileAreas[pt])[pi];
                 for (unsigned k = poly.firstLink; k != DT_NULL_LINK; k = at.links[k].next) {
                     unsigned salt, it, ip;
                     mesh.decodePolyId(at.links[k].ref, salt, it, ip);
@@ -257,8 +258,9 @@ float wrapAngle(float a) {
 } // namespace
 
 // The mesh of the baked tiles. The kept mesh, when the tiles still fit it,
-// only trades the tiles whose input changed; else a new one is made. Tiles
-// are copied from the cache (Detour writes its links into a tile's data).
+// only trades the tiles whose input changed; else a new one is made. A tile
+// uses the cache's bytes in place, unless another mesh already does (Detour
+// writes its links into a tile's data): then it takes a copy.
 // changed: whether any tile went or came.
 bool NavigationWorld::Impl::updateMesh(const NavMeshSettings& s, const NavBake& bake,
                                        bool& changed) {
@@ -290,7 +292,7 @@ bool NavigationWorld::Impl::updateMesh(const NavMeshSettings& s, const NavBake& 
             return false;
         }
         meshTileWidth = params.tileWidth;
-        tileAreas.assign(static_cast<std::size_t>(params.maxTiles), {});
+        tileAreas.assign(static_cast<std::size_t>(params.maxTiles), nullptr);
     } else {
         std::unordered_map<std::uint64_t, std::uint64_t> wanted;
         for (const NavBake::Tile& t : bake.tiles) {
@@ -298,13 +300,17 @@ bool NavigationWorld::Impl::updateMesh(const NavMeshSettings& s, const NavBake& 
         }
         for (auto it = meshTiles.begin(); it != meshTiles.end();) {
             const auto w = wanted.find(it->first);
-            if (w != wanted.end() && w->second == it->second) {
+            if (w != wanted.end() && w->second == it->second.hash) {
                 ++it;
                 continue;
             }
             const int x = static_cast<int>(static_cast<std::uint32_t>(it->first >> 32));
             const int y = static_cast<int>(static_cast<std::uint32_t>(it->first));
-            mesh->removeTile(mesh->getTileRefAt(x, y, 0), nullptr, nullptr);
+            if (const dtTileRef ref = mesh->getTileRefAt(x, y, 0)) {
+                tileAreas[mesh->decodePolyIdTile(ref)] = nullptr;
+                mesh->removeTile(ref, nullptr, nullptr);
+            }
+            releaseTile(it->second);
             it = meshTiles.erase(it);
             changed = true;
         }
@@ -316,22 +322,39 @@ bool NavigationWorld::Impl::updateMesh(const NavMeshSettings& s, const NavBake& 
         }
         changed = true;
         const int size = static_cast<int>(t.data->bytes.size());
-        auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-        if (!data) {
-            release();
-            return false;
+        const bool claimed = !t.data->inMesh.taken.exchange(true);
+        unsigned char* data = nullptr;
+        if (claimed) {
+            data = const_cast<unsigned char*>(t.data->bytes.data());
+        } else {
+            data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+            if (!data) {
+                release();
+                return false;
+            }
+            std::memcpy(data, t.data->bytes.data(), t.data->bytes.size());
         }
-        std::memcpy(data, t.data->bytes.data(), t.data->bytes.size());
         dtTileRef ref = 0;
-        if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &ref))) {
-            dtFree(data);
+        if (dtStatusFailed(mesh->addTile(data, size, claimed ? 0 : DT_TILE_FREE_DATA, 0, &ref))) {
+            if (claimed) {
+                t.data->inMesh.taken = false;
+            } else {
+                dtFree(data);
+            }
             logError("navigation: a tile could not be added to the mesh");
             continue;
         }
-        meshTiles.emplace(key, t.hash);
-        tileAreas[mesh->decodePolyIdTile(ref)] = t.data->areas;
+        meshTiles.emplace(key, MeshTile{t.hash, t.data, claimed});
+        tileAreas[mesh->decodePolyIdTile(ref)] = &t.data->areas;
     }
     return true;
+}
+
+void NavigationWorld::Impl::releaseTile(MeshTile& t) {
+    if (t.claimed) {
+        t.data->inMesh.taken = false;
+        t.claimed = false;
+    }
 }
 
 void NavigationWorld::Impl::releaseCrowd() {
@@ -345,6 +368,9 @@ void NavigationWorld::Impl::release() {
     releaseCrowd();
     dtFreeNavMesh(mesh);
     mesh = nullptr;
+    for (auto& [key, tile] : meshTiles) {
+        releaseTile(tile);
+    }
     meshTiles.clear();
     tileAreas.clear();
     meshTileWidth = 0.f;

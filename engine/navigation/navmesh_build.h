@@ -9,6 +9,7 @@
 #include "engine/navigation/navigation_world.h"
 #include "engine/physics/collider.h"
 
+#include <atomic>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -40,6 +41,14 @@ struct NavTileData {
     int polygons = 0;
     std::vector<float> areas;        // of each polygon, across (x and z)
     std::vector<std::string> errors; // for the log, which workers do not write to
+    // Set while a mesh uses the bytes themselves as its tile: Detour writes
+    // that mesh's links into them, so any other mesh takes a copy.
+    struct Claim {
+        mutable std::atomic<bool> taken{false};
+        Claim() = default;
+        Claim(Claim&&) noexcept {}
+        Claim& operator=(Claim&&) noexcept { return *this; }
+    } inMesh;
 };
 
 // World units along a tile's side, and the cells around it that each tile

@@ -112,14 +112,14 @@ bool PhysicsWorld::sweepController(const CharacterController& c, const glm::vec3
     m_impl->removeLeaving(); // a script may have switched one off within the move
     const ColliderState* st = c.m_state;
     const float length = glm::length(motion);
-    if (!st || !st->sweepShape || !(length > 0.f)) {
+    if (!st || !st->ctl || !st->ctl->sweepShape || !(length > 0.f)) {
         return false;
     }
     const btVector3 dir = toBt(motion / length);
     ControllerSweep cb(&*st->object, st->owner, dir);
     const btTransform a(btQuaternion::getIdentity(), toBt(from));
     const btTransform b(btQuaternion::getIdentity(), toBt(from + motion));
-    m_impl->world.convexSweepTest(st->sweepShape.get(), a, b, cb, 0.f);
+    m_impl->world.convexSweepTest(st->ctl->sweepShape.get(), a, b, cb, 0.f);
     if (!cb.object) {
         return false;
     }
@@ -163,21 +163,22 @@ void PhysicsWorld::placeController(CharacterController& c, const glm::vec3& cent
 void PhysicsWorld::noteControllerMove(CharacterController& c,
                                       const std::vector<SweepHit>& touches) {
     ColliderState* st = c.m_state;
-    if (!st) {
+    if (!st || !st->ctl) {
         return;
     }
+    ControllerParts& ctl = *st->ctl;
     // It touches what its moves since the last step touched; without a move
     // in between it still touches what it touched before.
-    if (!st->movedSinceStep) {
-        st->touches.clear();
-        st->movedSinceStep = true;
+    if (!ctl.movedSinceStep) {
+        ctl.touches.clear();
+        ctl.movedSinceStep = true;
     }
     for (const SweepHit& h : touches) {
-        const bool known =
-            std::any_of(st->touches.begin(), st->touches.end(),
-                        [&](const ColliderState::Touch& t) { return t.other.get() == h.collider; });
+        const bool known = std::any_of(
+            ctl.touches.begin(), ctl.touches.end(),
+            [&](const ControllerParts::Touch& t) { return t.other.get() == h.collider; });
         if (!known && h.collider && h.collider->m_state) {
-            st->touches.push_back({h.collider, h.collider->m_state->serial, h.point, h.normal});
+            ctl.touches.push_back({h.collider, h.collider->m_state->serial, h.point, h.normal});
         }
     }
 }
@@ -227,8 +228,9 @@ namespace {
 void moveReach(const ColliderState& st, const glm::vec3& start, float reach, btVector3& min,
                btVector3& max) {
     constexpr float kSlack = 0.25f;
-    const float r = st.builtRadius + st.builtSkin + reach + kSlack;
-    const float h = 0.5f * st.builtHeight + st.builtSkin + reach + kSlack;
+    const ControllerParts& c = *st.ctl;
+    const float r = c.builtRadius + c.builtSkin + reach + kSlack;
+    const float h = 0.5f * c.builtHeight + c.builtSkin + reach + kSlack;
     min = toBt(start - glm::vec3(r, h, r));
     max = toBt(start + glm::vec3(r, h, r));
 }
@@ -238,10 +240,10 @@ void moveReach(const ColliderState& st, const glm::vec3& start, float reach, btV
 bool PhysicsWorld::repeatMove(const CharacterController& c, const glm::vec3& start,
                               const glm::vec3& motion, float reach, MoveOutcome& out) const {
     const ColliderState* st = c.m_state;
-    if (!st || !st->object || !st->lastMove.kept) {
+    if (!st || !st->object || !st->ctl || !st->ctl->lastMove.kept) {
         return false;
     }
-    const ColliderState::LastMove& m = st->lastMove;
+    const ControllerParts::LastMove& m = st->ctl->lastMove;
     if (m.start != start || m.motion != motion || m.flagsBefore != c.collisionFlags() ||
         m.stepOffset != c.stepOffset || m.slopeLimit != c.slopeLimit ||
         m.iterations != c.maxSlideIterations) {
@@ -252,7 +254,7 @@ bool PhysicsWorld::repeatMove(const CharacterController& c, const glm::vec3& sta
     if (m.min != min || m.max != max || m_impl->changedNear(m.changes, min, max)) {
         return false;
     }
-    for (const ColliderState::LastMove::Touch& t : m.touches) {
+    for (const ControllerParts::LastMove::Touch& t : m.touches) {
         if (!m_impl->current(t.other, t.serial)) {
             return false;
         }
@@ -260,7 +262,7 @@ bool PhysicsWorld::repeatMove(const CharacterController& c, const glm::vec3& sta
     out.pos = m.pos;
     out.flags = m.flags;
     out.touches.clear();
-    for (const ColliderState::LastMove::Touch& t : m.touches) {
+    for (const ControllerParts::LastMove::Touch& t : m.touches) {
         out.touches.push_back(
             {SweepHit{t.other.get(), t.distance, t.point, t.normal}, t.dir, t.length});
     }
@@ -270,10 +272,10 @@ bool PhysicsWorld::repeatMove(const CharacterController& c, const glm::vec3& sta
 void PhysicsWorld::keepMove(CharacterController& c, const glm::vec3& start, const glm::vec3& motion,
                             float reach, int flagsBefore, const MoveOutcome& outcome) {
     ColliderState* st = c.m_state;
-    if (!st || !st->object) {
+    if (!st || !st->object || !st->ctl) {
         return;
     }
-    ColliderState::LastMove& m = st->lastMove;
+    ControllerParts::LastMove& m = st->ctl->lastMove;
     m.kept = true;
     m.changes = m_impl->changeCount;
     m.start = start;

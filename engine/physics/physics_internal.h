@@ -101,48 +101,14 @@ struct Entry {
     Collider* colliderAt(int childIndex) const;
 };
 
-struct ColliderState {
-    Collider* component = nullptr;
-    GameObject* owner = nullptr;
-    std::uint64_t serial = 0;
-    std::size_t index = 0; // in Impl::colliders
-    bool controller = false;
-    // Built at the next query or step, so that fields set right after the
-    // component was added count.
-    bool pending = true;
-    std::size_t pendingIndex = 0; // in Impl::pending while pending
-    // Its object or a parent moved since the last sync.
-    bool moved = false;
-    // Some transform above it could not be watched: read at every sync.
-    bool untracked = false;
-    // Detached, its component gone, and still in the broadphase until the
-    // next flush takes all such statics out at once.
-    bool leaving = false;
-    Entry entry;
-
-    ColliderShape built; // the description the shape was made from
-    bool builtTrigger = false;
-    physics_detail::Placement placement;
-    glm::vec3 offset{0.f}; // centre in object space, after scale
-    // Inside a body: where the collider's object sits in the body's object.
-    glm::vec3 inBodyPosition{0.f};
-    glm::quat inBodyRotation{1.f, 0.f, 0.f, 0.f};
-    // Boxes, spheres and capsules of equal measures share one shape.
-    std::shared_ptr<btCollisionShape> shape;
-    std::vector<btScalar> meshVertices;
-    std::vector<int> meshIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-    // Held here rather than on the heap: a level has thousands of statics.
-    std::optional<btCollisionObject> object; // none inside a body or without a shape
-    BodyState* body = nullptr;               // the body whose compound holds the shape
-    BodyState* riding = nullptr;             // a trigger's body, which carries it
-
-    // Character controllers: the capsule swept in moves (inflated by the
-    // skin) and what its moves touched since the last step.
+// What only character controllers keep: the capsule swept in moves (inflated
+// by the skin) and what their moves touched since the last step.
+struct ControllerParts {
     std::unique_ptr<btCapsuleShape> sweepShape;
     float builtRadius = 0.f;
     float builtHeight = 0.f;
     float builtSkin = 0.f;
+    bool movedSinceStep = false;
     struct Touch {
         Ref<Collider> other;
         std::uint64_t serial = 0; // of other when touched; it may have left since
@@ -150,7 +116,6 @@ struct ColliderState {
         glm::vec3 normal{0.f};
     };
     std::vector<Touch> touches;
-    bool movedSinceStep = false;
     // Its last move, for a repeat (see PhysicsWorld::repeatMove).
     struct LastMove {
         bool kept = false;
@@ -176,6 +141,51 @@ struct ColliderState {
         };
         std::vector<Touch> touches;
     } lastMove;
+};
+
+// A mesh collider's triangles as Bullet reads them, scaled.
+struct MeshParts {
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+};
+
+// One per collider, and a level has thousands of statics: what only
+// controllers or meshes need lives apart, and the fields are packed.
+struct ColliderState {
+    Collider* component = nullptr;
+    GameObject* owner = nullptr;
+    std::uint64_t serial = 0;
+    std::size_t index = 0;        // in Impl::colliders
+    std::size_t pendingIndex = 0; // in Impl::pending while pending
+    bool controller = false;
+    // Built at the next query or step, so that fields set right after the
+    // component was added count.
+    bool pending = true;
+    // Its object or a parent moved since the last sync.
+    bool moved = false;
+    // Some transform above it could not be watched: read at every sync.
+    bool untracked = false;
+    // Detached, its component gone, and still in the broadphase until the
+    // next flush takes all such statics out at once.
+    bool leaving = false;
+    bool builtTrigger = false;
+    Entry entry;
+
+    ColliderShape built; // the description the shape was made from
+    physics_detail::Placement placement;
+    glm::vec3 offset{0.f}; // centre in object space, after scale
+    // Inside a body: where the collider's object sits in the body's object.
+    glm::vec3 inBodyPosition{0.f};
+    glm::quat inBodyRotation{1.f, 0.f, 0.f, 0.f};
+    // Boxes, spheres and capsules of equal measures share one shape.
+    std::shared_ptr<btCollisionShape> shape;
+    std::unique_ptr<MeshParts> mesh;      // mesh colliders while built
+    std::unique_ptr<ControllerParts> ctl; // character controllers, from attach on
+    BodyState* body = nullptr;            // the body whose compound holds the shape
+    BodyState* riding = nullptr;          // a trigger's body, which carries it
+    // Held here rather than on the heap: a level has thousands of statics.
+    std::optional<btCollisionObject> object; // none inside a body or without a shape
 };
 
 struct BodyState {
@@ -239,8 +249,8 @@ struct PairFilter : btOverlapFilterCallback {
 
 inline bool controllerChanged(const ColliderState& st) {
     const auto& c = static_cast<const CharacterController&>(*st.component);
-    return c.worldRadius() != st.builtRadius || c.worldHeight() != st.builtHeight ||
-           std::max(0.f, c.skinWidth) != st.builtSkin;
+    return c.worldRadius() != st.ctl->builtRadius || c.worldHeight() != st.ctl->builtHeight ||
+           std::max(0.f, c.skinWidth) != st.ctl->builtSkin;
 }
 
 // Where `o` sits relative to the position and rotation of its ancestor `a`,

@@ -134,7 +134,7 @@ void PhysicsWorld::Impl::gatherPairs() {
         }
     }
     for (ColliderState* st : controllers) {
-        for (const ColliderState::Touch& t : st->touches) {
+        for (const ControllerParts::Touch& t : st->ctl->touches) {
             Collider* other = t.other.get();
             if (current(t.other, t.serial) && other->inWorld()) {
                 // The touch normal points from the surface toward the controller.
@@ -142,7 +142,7 @@ void PhysicsWorld::Impl::gatherPairs() {
                 add(*st->component, *other, false, &contact);
             }
         }
-        st->movedSinceStep = false;
+        st->ctl->movedSinceStep = false;
     }
 
     for (std::size_t i = 0; i < nowCount; ++i) {

@@ -368,7 +368,7 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
                                     const glm::vec3& scale) {
     const glm::vec3 s = glm::abs(scale);
     st.offset = d.center * scale;
-    st.meshArray.reset();
+    st.mesh.reset();
     switch (d.kind) {
     case ColliderShape::Kind::Box: {
         const glm::vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, glm::vec3(kMinExtent));
@@ -415,19 +415,20 @@ bool PhysicsWorld::Impl::buildShape(ColliderState& st, const ColliderShape& d,
                 return false;
             }
         }
-        st.meshVertices.clear();
-        st.meshVertices.reserve(vertices.size() * 3);
+        auto mesh = std::make_unique<MeshParts>();
+        mesh->vertices.reserve(vertices.size() * 3);
         for (const glm::vec3& v : vertices) {
             const glm::vec3 w = v * scale;
-            st.meshVertices.insert(st.meshVertices.end(), {w.x, w.y, w.z});
+            mesh->vertices.insert(mesh->vertices.end(), {w.x, w.y, w.z});
         }
-        st.meshIndices.assign(indices.begin(),
-                              indices.begin() + static_cast<std::ptrdiff_t>(triangles * 3));
-        st.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(triangles), st.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
-            static_cast<int>(vertices.size()), st.meshVertices.data(),
+        mesh->indices.assign(indices.begin(),
+                             indices.begin() + static_cast<std::ptrdiff_t>(triangles * 3));
+        mesh->array = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(triangles), mesh->indices.data(), 3 * static_cast<int>(sizeof(int)),
+            static_cast<int>(vertices.size()), mesh->vertices.data(),
             3 * static_cast<int>(sizeof(btScalar)));
-        st.shape = std::make_unique<btBvhTriangleMeshShape>(st.meshArray.get(), true);
+        st.shape = std::make_unique<btBvhTriangleMeshShape>(mesh->array.get(), true);
+        st.mesh = std::move(mesh);
         return true;
     }
     }
@@ -568,12 +569,14 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
 
     if (st.controller) {
         auto& cc = static_cast<CharacterController&>(c);
-        st.builtRadius = cc.worldRadius();
-        st.builtHeight = cc.worldHeight();
-        st.builtSkin = std::max(0.f, cc.skinWidth);
-        const float cylinder = std::max(0.f, st.builtHeight - 2.f * st.builtRadius);
-        st.shape = std::make_unique<btCapsuleShape>(st.builtRadius, cylinder);
-        st.sweepShape = std::make_unique<btCapsuleShape>(st.builtRadius + st.builtSkin, cylinder);
+        ControllerParts& ctl = *st.ctl;
+        ctl.builtRadius = cc.worldRadius();
+        ctl.builtHeight = cc.worldHeight();
+        ctl.builtSkin = std::max(0.f, cc.skinWidth);
+        const float cylinder = std::max(0.f, ctl.builtHeight - 2.f * ctl.builtRadius);
+        st.shape = std::make_unique<btCapsuleShape>(ctl.builtRadius, cylinder);
+        ctl.sweepShape =
+            std::make_unique<btCapsuleShape>(ctl.builtRadius + ctl.builtSkin, cylinder);
         st.entry.kind = Entry::Kind::Controller;
         st.entry.moving = true;
         st.object.emplace();
@@ -636,7 +639,10 @@ void PhysicsWorld::Impl::build(ColliderState& st) {
 }
 
 void PhysicsWorld::Impl::unbuild(ColliderState& st) {
-    st.lastMove.kept = false;
+    if (st.ctl) {
+        st.ctl->lastMove.kept = false;
+        st.ctl->sweepShape.reset();
+    }
     if (st.object) {
         noteChange(*st.object);
         removeObject(*st.object);
@@ -652,8 +658,7 @@ void PhysicsWorld::Impl::unbuild(ColliderState& st) {
         st.riding = nullptr;
     }
     st.shape.reset();
-    st.sweepShape.reset();
-    st.meshArray.reset();
+    st.mesh.reset();
 }
 
 void PhysicsWorld::Impl::applyBodyProps(BodyState& b) {

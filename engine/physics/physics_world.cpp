@@ -112,7 +112,7 @@ void PhysicsWorld::Impl::syncController(ColliderState& st) {
             makeTransform(cc.worldCenter(), glm::quat(1.f, 0.f, 0.f, 0.f)));
         world.updateSingleAabb(&*st.object);
         noteChange(*st.object);
-        st.touches.clear(); // it was put somewhere else, not moved there
+        st.ctl->touches.clear(); // it was put somewhere else, not moved there
     }
 }
 
@@ -367,6 +367,9 @@ void PhysicsWorld::attach(Collider& c) {
     st->serial = w.nextSerial++;
     st->index = w.colliders.size();
     st->controller = dynamic_cast<CharacterController*>(&c) != nullptr;
+    if (st->controller) {
+        st->ctl = std::make_unique<ControllerParts>();
+    }
     st->pendingIndex = w.pending.size();
     c.m_state = st.get();
     c.m_world = this;

@@ -173,3 +173,41 @@ TEST_F(NavTilesTest, AreasTheMainOneDoesNotReachStayOutAcrossTiles) {
         EXPECT_EQ(nav.isOnMesh(c.where), c.onMesh) << c.what;
     }
 }
+
+TEST_F(NavTilesTest, TwoMeshesOfTheSameTilesKeepTheirOwnLinks) {
+    nav.settings.tileSize = kSmallTiles;
+    ground(24.f);
+    box("Wall", {2.f, 1.f, 0.f}, {10.f, 2.f, 1.f});
+    // A field beside it, baked into the same rows of tiles and then taken
+    // away: the tiles left in the kept mesh sit at other places in it than
+    // a new mesh gives them, so the two meshes' links differ.
+    engine::GameObject* far = box("Far", {-40.f, -1.f, 0.f}, {24.f, 2.f, 24.f});
+    frames(1);
+    far->setActive(false);
+    ASSERT_TRUE(nav.build());
+    const std::size_t polygons = nav.polygonCount();
+    const std::vector<Sample> first = sampleMesh(13.f);
+    {
+        engine::NavigationWorld other;
+        other.settings = nav.settings;
+        ASSERT_TRUE(other.build());
+        EXPECT_EQ(other.lastBuildTilesBaked(), 0);
+        EXPECT_EQ(other.polygonCount(), polygons);
+        // Each build walks its mesh's links to find the main area.
+        ASSERT_TRUE(nav.build());
+        EXPECT_EQ(nav.polygonCount(), polygons);
+        EXPECT_EQ(sampleMesh(13.f), first);
+    }
+    EXPECT_EQ(sampleMesh(13.f), first);
+    // Paths follow the links: an agent crosses the tiles' borders to its goal.
+    const glm::vec3 to{9.f, 0.f, 9.f};
+    engine::NavMeshAgent* a = agent({-9.f, 0.f, -9.f});
+    frames(1);
+    ASSERT_TRUE(a->SetDestination(to));
+    for (int f = 0; f < 1000 && flatDistance(pos(a), to) > 0.2f; ++f) {
+        frames(1);
+    }
+    EXPECT_LT(flatDistance(pos(a), to), 0.2f);
+    ASSERT_TRUE(nav.build());
+    EXPECT_EQ(nav.polygonCount(), polygons);
+}
