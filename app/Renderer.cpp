@@ -167,6 +167,11 @@ void Renderer::draw(engine::Runtime& runtime) {
         }
     }
     m_window.queueSwap();
+    if (runtime.scene.loadRequested()) {
+        // A scene load ends this frame and takes long: its picture (often
+        // the loading screen) is shown now, not after the load.
+        m_window.presentQueued();
+    }
     // A few frames into each scene the loader's and the shader compiler's
     // leftovers are free but still held by the allocator: hand the pages
     // back, or the process keeps the largest footprint it ever had.

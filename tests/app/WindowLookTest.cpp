@@ -467,6 +467,19 @@ TEST_F(QueuedPicture, EachDrawShowsThePreviousFrameAndLeavesItsOwnInTheBackBuffe
     EXPECT_TRUE(window->presentQueued());
     EXPECT_FALSE(window->presentQueued()) << "one picture, shown once";
     EXPECT_EQ(window->presents(), drawn);
+    // A frame that ends in a scene load is shown before the load runs.
+    bool loaded = false;
+    scene.registerScene(1, [&](engine::Scene& fresh) {
+        loaded = true;
+        EXPECT_FALSE(window->swapQueued()) << "shown before the load";
+        fresh.createObject("Eye")->addComponent<engine::Camera>();
+    });
+    scene.requestLoad(1);
+    step();
+    ++drawn;
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(window->presents(), drawn);
+    EXPECT_FALSE(window->presentQueued()) << "one picture, shown once";
     fs::remove_all(dir);
     renderer->releaseGpu();
 }
