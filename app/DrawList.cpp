@@ -327,15 +327,19 @@ void DrawList::build(engine::Scene& scene, float aspect, float rows) {
     }
     for (std::size_t i = 0; i < m_renderers.size(); ++i) {
         // Most of the time goes to waiting for renderers and transforms
-        // scattered through memory: ask for those a few places ahead.
+        // scattered through memory: ask for those a few places ahead. A
+        // renderer's shape ends on its third line, and the object's parent
+        // link lies just past its transform.
         if (const std::size_t ahead = i + kPrefetchAhead; ahead < m_renderers.size()) {
             const char* next = reinterpret_cast<const char*>(m_renderers[ahead]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
+            __builtin_prefetch(next + 128);
             if (ahead < m_placed.size() && m_placed[ahead].own.transform) {
                 const char* t = reinterpret_cast<const char*>(m_placed[ahead].own.transform);
                 __builtin_prefetch(t);
                 __builtin_prefetch(t + 32);
+                __builtin_prefetch(t + 80);
             }
         }
         const MeshRenderer* r = m_renderers[i];

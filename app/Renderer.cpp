@@ -99,10 +99,16 @@ void Renderer::draw(engine::Runtime& runtime) {
     }
     const auto start = std::chrono::steady_clock::now();
     const glm::ivec2 size = m_window.drawableSize();
-    glViewport(0, 0, size.x, size.y);
+    // The walk needs no GL: it runs while the last frame is still being
+    // rasterised, and only then is that frame shown.
     m_list.build(runtime.scene, size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f,
                  static_cast<float>(size.y));
     m_stats = {};
+    const auto presentStart = std::chrono::steady_clock::now();
+    m_window.presentQueued();
+    m_stats.presentSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
+    glViewport(0, 0, size.x, size.y);
     const bool smoothing = m_edges && m_list.hasCamera && m_edges->begin(size);
     const GLuint target = smoothing ? m_edges->framebuffer() : 0;
     m_meshes->upload(m_list);
@@ -159,6 +165,12 @@ void Renderer::draw(engine::Runtime& runtime) {
         for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
             engine::logWarning("OpenGL error " + std::to_string(e) + " while drawing");
         }
+    }
+    m_window.queueSwap();
+    if (runtime.scene.loadRequested()) {
+        // A scene load ends this frame and takes long: its picture (often
+        // the loading screen) is shown now, not after the load.
+        m_window.presentQueued();
     }
     // A few frames into each scene the loader's and the shader compiler's
     // leftovers are free but still held by the allocator: hand the pages

@@ -3,7 +3,8 @@
 // opaque scene through its camera, the sky behind it, the water and the
 // see-through meshes, the particles, the developer's lines, then (when there
 // is one) the interface on top. Needs the window's OpenGL context to be
-// current.
+// current. The frame is left queued in the window (Window::queueSwap) and
+// shown by the next draw before its first GL call.
 #include "app/DrawList.h"
 #include "app/Font.h"
 #include "app/UiDraw.h"
@@ -27,7 +28,11 @@ struct DrawStats {
     int drawCalls = 0;
     int instances = 0;
     int culled = 0;
-    double seconds = 0.0; // CPU time of the draw step (GL work may finish later)
+    // The draw step's time: the walk, the wait for the previous frame's
+    // picture to be finished and shown, and issuing this frame's draws (whose
+    // GL work finishes while the next frame's game work runs).
+    double seconds = 0.0;
+    double presentSeconds = 0.0; // of which the previous frame's picture
 };
 
 class Renderer : public engine::FrameSystem {

@@ -181,4 +181,21 @@ void Window::setVsync(bool on) {
 
 void Window::swap() {
     SDL_GL_SwapWindow(m_window);
+    m_swapQueued = false;
+    ++m_presents;
+    m_lastPresent = std::chrono::steady_clock::now();
+}
+
+void Window::queueSwap() {
+    // The flush hands the frame to the rasteriser without waiting for it.
+    glFlush();
+    m_swapQueued = true;
+}
+
+bool Window::presentQueued() {
+    if (!m_swapQueued) {
+        return false;
+    }
+    swap();
+    return true;
 }

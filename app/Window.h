@@ -1,6 +1,7 @@
 #pragma once
 // The game's window and its OpenGL context (3.3 core, or ES 3.0 where that is
 // what the platform has or FORMICARY_GL=es asks for).
+#include <chrono>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -33,7 +34,19 @@ public:
     bool softwareRasteriser() const { return m_software; }
     std::string description() const; // renderer and version, for the log
     void setVsync(bool on);
-    void swap();
+    void swap(); // shows the back buffer now
+
+    // A frame whose draws are all issued is flushed to the GPU (or the
+    // software rasteriser's threads) and shown later, just before the next
+    // frame's first GL call, so that the picture is finished while the CPU
+    // runs that frame's game work. presentQueued shows it; false when none
+    // was waiting.
+    void queueSwap();
+    bool presentQueued();
+    bool swapQueued() const { return m_swapQueued; }
+    // Pictures shown so far, and when the last one was.
+    long long presents() const { return m_presents; }
+    std::chrono::steady_clock::time_point lastPresent() const { return m_lastPresent; }
 
 private:
     Window() = default;
@@ -42,4 +55,7 @@ private:
     bool m_gles = false;
     int m_samples = 0;
     bool m_software = false;
+    bool m_swapQueued = false;
+    long long m_presents = 0;
+    std::chrono::steady_clock::time_point m_lastPresent{};
 };

@@ -34,6 +34,12 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// Seconds from the process's start to the time point `at`, which was earlier.
+double shownAt(Clock::time_point at, Clock::time_point wallStart) {
+    const auto now = Clock::now();
+    return secondsSinceProcessStart().value_or(seconds(now - wallStart)) - seconds(now - at);
+}
+
 bool gles_requested() {
     const char* gl = std::getenv("FORMICARY_GL");
     return gl && std::strcmp(gl, "es") == 0;
@@ -179,7 +185,8 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         samples.reserve(static_cast<std::size_t>(*options.benchFrames));
     }
     double coldStart = -1.0;
-    double gameStart = -1.0; // the first frame that began in the game scene, built and drawn
+    double gameStart = -1.0;    // the first frame that began in the game scene, built and shown
+    long long gameShownAt = -1; // the count of pictures shown once that frame is
 
     const auto wallStart = Clock::now();
     session.boot();
@@ -205,6 +212,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
             session.setPaused(pausedNow);
         }
         if (pausedNow) {
+            window->presentQueued(); // the last frame stays on screen while paused
             SDL_WaitEventTimeout(nullptr, 100);
             previousFrame = Clock::now(); // the time away is not a frame
             continue;
@@ -218,9 +226,11 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
         previousFrame = turnStart;
 
         const bool inGameScene = session.runtime().scene.currentSceneIndex() == 1;
+        const long long drawnBefore = drawing->framesDrawn();
         const auto simStart = Clock::now();
         session.frame(dt);
         const auto simEnd = Clock::now();
+        const bool drew = drawing->framesDrawn() != drawnBefore;
         ++frames;
         if (options.screenshot && lastFrame && frames == *lastFrame) {
             if (!writeScreenshot(*options.screenshot, window->drawableSize(), error)) {
@@ -231,20 +241,30 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
                 return 1;
             }
         }
+        // A drawn frame is shown by the next one's draw step, once its game
+        // work has run beside the rasteriser; a turn that drew nothing shows
+        // the last picture now.
         const auto swapStart = Clock::now();
-        window->swap();
-        const auto swapEnd = Clock::now();
-        if (coldStart < 0.0) {
-            coldStart = secondsSinceProcessStart().value_or(seconds(swapEnd - wallStart));
+        if (!drew) {
+            window->presentQueued();
         }
-        if (gameStart < 0.0 && inGameScene) {
-            gameStart = secondsSinceProcessStart().value_or(seconds(swapEnd - wallStart));
+        const auto turnEnd = Clock::now();
+        if (drew && inGameScene && gameShownAt < 0) {
+            gameShownAt = window->presents() + 1;
+        }
+        if (coldStart < 0.0 && window->presents() >= 1) {
+            coldStart = shownAt(window->lastPresent(), wallStart);
+        }
+        if (gameStart < 0.0 && gameShownAt > 0 && window->presents() >= gameShownAt) {
+            gameStart = shownAt(window->lastPresent(), wallStart);
         }
         if (options.benchFrames) {
-            const double draw = drawing->lastFrame().seconds;
-            samples.push_back({seconds(swapEnd - turnStart), seconds(simEnd - simStart) - draw,
-                               draw + seconds(swapEnd - swapStart),
-                               drawing->lastFrame().drawCalls});
+            // The draw step includes the wait for the previous frame's
+            // picture, which is what the rasteriser took beyond the overlap.
+            const double draw = drew ? drawing->lastFrame().seconds : 0.0;
+            samples.push_back({seconds(turnEnd - turnStart), seconds(simEnd - simStart) - draw,
+                               draw + seconds(turnEnd - swapStart),
+                               drew ? drawing->lastFrame().drawCalls : 0});
         }
         // The pause menu's Quit: the frame that asked is drawn, then the
         // session quits (and saves) as when the window is closed.
@@ -258,6 +278,7 @@ int runWindowed(GameSession& session, const Options& options, std::ostream& out,
             err << "formicary: screenshot: " << error << "\n";
         }
     }
+    window->presentQueued();
     session.quit();
     session.setInputSource(nullptr);
     input.reset();

@@ -407,4 +407,81 @@ TEST_F(ParticlesOnScreen, ABurstInViewChangesThePixelsAroundIt) {
     EXPECT_LT(glm::length(far1.mean - far0.mean), 1.0) << "nothing changes far from it";
 }
 
+// A drawn frame is flushed and left in the back buffer, and the next draw
+// shows it before drawing its own: the picture on screen is never more than
+// one frame behind, and the back buffer read after a draw is that frame's.
+class QueuedPicture : public GameFixture {};
+
+TEST_F(QueuedPicture, EachDrawShowsThePreviousFrameAndLeavesItsOwnInTheBackBuffer) {
+    if (!std::getenv("FORMICARY_TEST_DISPLAY")) {
+        if (!fs::exists(kXvfbRun)) {
+            GTEST_SKIP() << "xvfb-run is not installed";
+        }
+        test::ignoreDriverLeaksInChildren();
+        setenv("FORMICARY_TEST_DISPLAY", "core", 1);
+        const std::string server = std::to_string(400 + std::random_device{}() % 400);
+        const ProcessResult r =
+            runProcess(kXvfbRun, {"-a", "-n", server, fs::read_symlink("/proc/self/exe").string(),
+                                  "--gtest_filter=QueuedPicture.*"});
+        unsetenv("FORMICARY_TEST_DISPLAY");
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        return;
+    }
+    WindowSettings settings;
+    settings.vsync = false;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(settings, error);
+    ASSERT_TRUE(window) << error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(*window, FORMICARY_DATA_DIR, error);
+    ASSERT_TRUE(renderer) << error;
+    rt.addSystem(renderer.get());
+
+    scene.createObject("Eye")->addComponent<engine::Camera>();
+    engine::GameObject* box = scene.createObject("Box");
+    box->transform().localPosition = {0, 0, 3};
+    auto* look = box->addComponent<engine::MeshRenderer>();
+    const fs::path dir =
+        fs::temp_directory_path() / ("formicary-queued-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    const glm::ivec2 size = window->drawableSize();
+    const glm::ivec2 centre(size.x / 2, size.y / 2);
+    struct Frame {
+        glm::vec4 color;
+        bool red; // which channel leads at the centre of the back buffer
+    };
+    const Frame frames[] = {{{1, 0, 0, 1}, true}, {{0, 0, 1, 1}, false}, {{1, 0, 0, 1}, true}};
+    long long drawn = 0;
+    for (const Frame& f : frames) {
+        look->color = f.color;
+        step();
+        ++drawn;
+        EXPECT_EQ(renderer->framesDrawn(), drawn);
+        EXPECT_TRUE(window->swapQueued()) << "frame " << drawn;
+        EXPECT_EQ(window->presents(), drawn - 1) << "the frame before is shown, not this one";
+        const std::string shot = (dir / ("frame" + std::to_string(drawn) + ".png")).string();
+        RgbImage img;
+        ASSERT_TRUE(writeScreenshot(shot, size, error) && loadPng(shot, img)) << error;
+        const Stats at = statsAround(img, centre, 4);
+        EXPECT_EQ(at.mean.r > at.mean.b, f.red) << "frame " << drawn << " is in the back buffer";
+    }
+    EXPECT_TRUE(window->presentQueued());
+    EXPECT_FALSE(window->presentQueued()) << "one picture, shown once";
+    EXPECT_EQ(window->presents(), drawn);
+    // A frame that ends in a scene load is shown before the load runs.
+    bool loaded = false;
+    scene.registerScene(1, [&](engine::Scene& fresh) {
+        loaded = true;
+        EXPECT_FALSE(window->swapQueued()) << "shown before the load";
+        fresh.createObject("Eye")->addComponent<engine::Camera>();
+    });
+    scene.requestLoad(1);
+    step();
+    ++drawn;
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(window->presents(), drawn);
+    EXPECT_FALSE(window->presentQueued()) << "one picture, shown once";
+    fs::remove_all(dir);
+    renderer->releaseGpu();
+}
+
 } // namespace
