@@ -105,7 +105,7 @@ void givePooled(void* place, std::size_t size) noexcept {
         poolFor(size).give(place);
         return;
     }
-    ::operator delete(place, size);
+    ::operator delete(place);
 }
 
 void* Object::operator new(std::size_t size) {

@@ -69,8 +69,10 @@ public:
     static void* operator new(std::size_t size, std::align_val_t align) {
         return ::operator new(size, align);
     }
-    static void operator delete(void* place, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(place, size, align);
+    // The global deletes without a size: not every compiler declares the
+    // sized ones by default.
+    static void operator delete(void* place, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(place, align);
     }
 
 protected:
