@@ -25,89 +25,78 @@ std::map<int, double> g_objects;
 std::map<int, double> g_memoryMb;
 std::map<int, double> g_peakMb;
 
-void BM_Frame(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
+// Runs `body` on the started game of this benchmark's factor, with the
+// game's log kept quiet; nothing when the game could not be started.
+template <class Body> void onScaledGame(benchmark::State& state, Body body) {
     engine::MemoryLogSink quiet;
     engine::ScopedLogSink guard(quiet);
-    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
-    if (!started) {
-        return;
+    const std::unique_ptr<scaled::Game> started =
+        scaled::start(state, static_cast<int>(state.range(0)));
+    if (started) {
+        body(*started);
     }
-    scaled::Game& session = *started;
-    for (auto _ : state) {
-        session.frame();
-    }
-    const engine::Scene& scene = session.game->runtime().scene;
-    g_objects[factor] = static_cast<double>(scene.objectCount());
-    g_memoryMb[factor] = scaled::statusMb("VmRSS");
-    // The factors run in rising order, so the peak is that of the largest.
-    g_peakMb[factor] = scaled::statusMb("VmHWM");
-    state.counters["objects"] = g_objects[factor];
-    state.counters["rss_mb"] = g_memoryMb[factor];
-    state.counters["peak_mb"] = g_peakMb[factor];
+}
+
+void BM_Frame(benchmark::State& state) {
+    onScaledGame(state, [&state](scaled::Game& session) {
+        const int factor = static_cast<int>(state.range(0));
+        for (auto _ : state) {
+            session.frame();
+        }
+        const engine::Scene& scene = session.game->runtime().scene;
+        g_objects[factor] = static_cast<double>(scene.objectCount());
+        g_memoryMb[factor] = scaled::statusMb("VmRSS");
+        // The factors run in rising order, so the peak is that of the largest.
+        g_peakMb[factor] = scaled::statusMb("VmHWM");
+        state.counters["objects"] = g_objects[factor];
+        state.counters["rss_mb"] = g_memoryMb[factor];
+        state.counters["peak_mb"] = g_peakMb[factor];
+    });
 }
 
 void BM_Reload(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
-    engine::MemoryLogSink quiet;
-    engine::ScopedLogSink guard(quiet);
-    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
-    if (!started) {
-        return;
-    }
-    scaled::Game& session = *started;
-    engine::Scene& scene = session.game->runtime().scene;
-    const int index = scene.currentSceneIndex();
-    for (auto _ : state) {
-        // The load runs at the end of the frame that asks for it; the next
-        // frame starts the new scene's scripts.
-        scene.requestLoad(index);
-        session.frame();
-        session.frame();
-    }
+    onScaledGame(state, [&state](scaled::Game& session) {
+        engine::Scene& scene = session.game->runtime().scene;
+        const int index = scene.currentSceneIndex();
+        for (auto _ : state) {
+            // The load runs at the end of the frame that asks for it; the next
+            // frame starts the new scene's scripts.
+            scene.requestLoad(index);
+            session.frame();
+            session.frame();
+        }
+    });
 }
 
 // The scene's own part of a reload: the old objects torn down, the new ones
 // built, woken and started; no frame, so no navigation mesh is baked.
 void BM_SceneReload(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
-    engine::MemoryLogSink quiet;
-    engine::ScopedLogSink guard(quiet);
-    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
-    if (!started) {
-        return;
-    }
-    scaled::Game& session = *started;
-    engine::Scene& scene = session.game->runtime().scene;
-    const int index = scene.currentSceneIndex();
-    for (auto _ : state) {
-        scene.loadNow(index);
-        scene.runStarts();
-    }
+    onScaledGame(state, [&state](scaled::Game& session) {
+        engine::Scene& scene = session.game->runtime().scene;
+        const int index = scene.currentSceneIndex();
+        for (auto _ : state) {
+            scene.loadNow(index);
+            scene.runStarts();
+        }
+    });
 }
 
 // The old scene's end alone: its scripts' last calls and the freeing; the
 // build that follows is not timed.
 void BM_SceneTeardown(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
-    engine::MemoryLogSink quiet;
-    engine::ScopedLogSink guard(quiet);
-    const std::unique_ptr<scaled::Game> started = scaled::start(state, factor);
-    if (!started) {
-        return;
-    }
-    scaled::Game& session = *started;
-    engine::Scene& scene = session.game->runtime().scene;
-    const int index = scene.currentSceneIndex();
-    constexpr int kNothing = -1000;
-    scene.registerScene(kNothing, [](engine::Scene&) {});
-    for (auto _ : state) {
-        scene.loadNow(kNothing);
-        state.PauseTiming();
-        scene.loadNow(index);
-        scene.runStarts();
-        state.ResumeTiming();
-    }
+    onScaledGame(state, [&state](scaled::Game& session) {
+        engine::Scene& scene = session.game->runtime().scene;
+        const int index = scene.currentSceneIndex();
+        constexpr int kNothing = -1000;
+        scene.registerScene(kNothing, [](engine::Scene&) {});
+        for (auto _ : state) {
+            scene.loadNow(kNothing);
+            state.PauseTiming();
+            scene.loadNow(index);
+            scene.runStarts();
+            state.ResumeTiming();
+        }
+    });
 }
 
 BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
