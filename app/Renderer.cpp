@@ -104,10 +104,7 @@ void Renderer::draw(engine::Runtime& runtime) {
     m_list.build(runtime.scene, size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f,
                  static_cast<float>(size.y));
     m_stats = {};
-    const auto presentStart = std::chrono::steady_clock::now();
     m_window.presentQueued();
-    m_stats.presentSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
     glViewport(0, 0, size.x, size.y);
     const bool smoothing = m_edges && m_list.hasCamera && m_edges->begin(size);
     const GLuint target = smoothing ? m_edges->framebuffer() : 0;

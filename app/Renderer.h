@@ -32,7 +32,6 @@ struct DrawStats {
     // picture to be finished and shown, and issuing this frame's draws (whose
     // GL work finishes while the next frame's game work runs).
     double seconds = 0.0;
-    double presentSeconds = 0.0; // of which the previous frame's picture
 };
 
 class Renderer : public engine::FrameSystem {
